@@ -1,0 +1,48 @@
+// The instance text (n, cost, gamma, then n cells) and the answer text
+// (count, then one "x y" line per cell). Reading is one pass over standard
+// input in large blocks; writing goes through one buffer. O(input size).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lattice/cell.h"
+#include "programs/cli.h"
+
+// What reading found beyond the instance itself.
+struct ReadReport {
+  enum Kind { kOk, kWarning, kError } kind = kOk;
+  std::string message;
+};
+
+// Reads an instance the way formatted stream extraction would: after the
+// first failed read every later value stays 0, cells not reached are (0, 0).
+// A negative, out-of-range or unaffordable n is an error (nothing is read
+// after it); a damaged text is a warning.
+ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy,
+                     size_t max_cells);
+
+// The most cells this machine can hold: half its memory, in cells.
+size_t cell_limit();
+
+// read_text on standard input: prints the warning, or the error and exits.
+void read_instance(int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy);
+
+inline void put_cell(Writer& w, Cell c) {
+  if (w.buf.size() - w.len < 32) flush(w);
+  put_int(w, c.x);
+  w.buf[w.len++] = ' ';
+  put_int(w, c.y);
+  w.buf[w.len++] = '\n';
+}
+
+inline void put_count(Writer& w, uint64_t k) {
+  put_int(w, int64_t(k));
+  w.buf[w.len++] = '\n';
+}
+
+// Writes the whole answer to standard output; exits with status 1 when the
+// write fails.
+void write_answer(const std::vector<Cell>& cells);

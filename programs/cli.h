@@ -1,0 +1,68 @@
+// What every program of the suite shares: the command line (--help,
+// --version, nothing else), the messages on standard error, a buffered
+// scanner with the number syntax of formatted stream extraction in the
+// classic locale, and a buffered writer that notices a failed write.
+//
+// Exit statuses: 0 an answer was written (warnings may have been printed),
+// 1 the input cannot be answered or the answer could not be written,
+// 2 the command line was wrong.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kExitBadInput = 1;
+inline constexpr int kExitUsage = 2;
+
+// Handles the command line; returns only when there is nothing on it.
+void start(int argc, char** argv, const char* name, const char* help);
+const char* program_name();
+[[noreturn]] void fail(const std::string& what);  // "name: error: what", exit 1
+void warn(const std::string& what);               // "name: warning: what"
+
+// Reads bytes from a descriptor in large blocks, or from memory. Once a read
+// fails, every later read fails and leaves its target unchanged, as with a
+// stream in its failed state.
+struct Scanner {
+  enum Why { kNone, kEnd, kNotNumber, kRange };
+  int fd = -1;  // -1: the bytes are all in memory
+  const char* p = nullptr;
+  const char* e = nullptr;
+  std::vector<char> buf;
+  bool failed = false;
+  Why why = kNone;
+  int read_errno = 0;  // set when the descriptor could not be read
+};
+
+Scanner scan_memory(const char* data, size_t size);
+Scanner scan_fd(int fd, size_t block = size_t{1} << 20);
+bool refill(Scanner& s);
+
+inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+inline int peek_char(Scanner& s) {
+  if (s.p == s.e && !refill(s)) return -1;
+  return static_cast<unsigned char>(*s.p);
+}
+
+// An optional sign and decimal digits. A failed read stores 0, or the nearest
+// bound when the number is beyond the 32-bit range.
+bool scan_int(Scanner& s, int32_t& v);
+// Sign, digits, point, digits, exponent, as the stream takes a double.
+bool scan_double(Scanner& s, double& v);
+
+// Buffered output to a descriptor; a failed write is remembered.
+struct Writer {
+  int fd = 1;
+  std::vector<char> buf = std::vector<char>(1 << 16);
+  size_t len = 0;
+  int err = 0;
+};
+
+void flush(Writer& w);
+void put_int(Writer& w, int64_t v);
+void put_text(Writer& w, const char* text, size_t size);
+// Flushes; on a failed write reports it and exits with status 1.
+void finish(Writer& w);

@@ -1,0 +1,150 @@
+// End-to-end: each row runs a built program on instance text and compares
+// standard output, standard error and the exit status exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/run.h"
+
+namespace {
+
+struct C {
+  int x, y;
+};
+
+std::string inst(const std::vector<C>& cells, const char* header = " 0 0.5\n") {
+  std::string t = std::to_string(cells.size()) + header;
+  for (C c : cells) t += std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
+  return t;
+}
+
+std::string ans(const std::vector<C>& cells) { return inst(cells, "\n"); }
+
+struct Case {
+  const char* name;
+  const char* program;
+  std::string input;
+  std::string out;
+  std::string err;  // exact; empty when nothing may be written
+  int status = 0;
+  const char* args = "";
+};
+
+const std::vector<C> kHex = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
+const std::vector<C> kNine = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+
+std::vector<C> reversed(std::vector<C> v) { return {v.rbegin(), v.rend()}; }
+
+std::vector<C> ten_triangles() {
+  std::vector<C> v;
+  for (int i = 0; i < 10; ++i) v.insert(v.end(), {{30 * i, 0}, {30 * i + 1, 0}, {30 * i, 1}});
+  return v;
+}
+
+std::vector<C> ten_anchors() {
+  std::vector<C> v;
+  for (int i = 0; i < 10; ++i) v.push_back({30 * i, 0});
+  return v;
+}
+
+std::string warn(const char* program, const std::string& what) {
+  return std::string(program) + ": warning: " + what + "\n";
+}
+std::string error(const char* program, const std::string& what) {
+  return std::string(program) + ": error: " + what + "\n";
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> v;
+  // The instance text, through solve_class.
+  const char* p = "solve_class";
+  v.push_back({"header_only_zero", p, "0 0 0\n", "0\n", ""});
+  v.push_back({"empty_input", p, "", "0\n", warn(p, "the input is empty; answering for no cells")});
+  v.push_back({"blank_input", p, " \n\t\n", "0\n", warn(p, "the input is empty; answering for no cells")});
+  v.push_back({"one_cell_per_line", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
+  v.push_back({"all_on_one_line", p, "3 0 0.5 0 0 1 0 0 1", "1\n0 0\n", ""});
+  v.push_back({"odd_white_space", p, "\v\f 3\r\n0\t0.5\n\n0   0\n1 0 0 1\n", "1\n0 0\n", ""});
+  v.push_back({"signs_and_leading_zeros", p, "+3 -0 .5e+1 +00 -0 01 000 0 +1", "1\n0 0\n", ""});
+  v.push_back({"fewer_cells_than_n", p, "3 0 0.5\n1 0\n0 1\n", "1\n0 0\n",
+               warn(p, "the input ended after 2 of 3 cells; the rest read as 0 0")});
+  v.push_back({"n_two_five_cells", p, "2 0 0.5\n0 0\n1 0\n0 1\n5 5\n6 6\n", "0\n", ""});
+  v.push_back({"negative_coordinates", p, inst({{-3, 6}, {-2, 6}, {-3, 7}, {-2, 7}}), "1\n-3 7\n", ""});
+  v.push_back({"count_line_of_ten", p, inst(ten_triangles()), ans(ten_anchors()), ""});
+  v.push_back({"cost_gamma_ignored_1", p, inst(kNine, " 0 0.5\n"), "3\n0 0\n1 1\n2 2\n", ""});
+  v.push_back({"cost_gamma_ignored_2", p, inst(kNine, " 99 3e-2\n"), "3\n0 0\n1 1\n2 2\n", ""});
+  v.push_back({"trailing_garbage_ignored", p, inst({{0, 0}, {1, 0}, {0, 1}}) + "junk \x01\xff", "1\n0 0\n", ""});
+  v.push_back({"gamma_not_a_number", p, "3 0 zz 0 0 1 0 0 1\n", "0\n",
+               warn(p, "gamma is not a number; all 3 cells read as 0 0")});
+  v.push_back({"non_number_mid_cell", p, "3 0 0 0 0 1 x 0 1\n", "0\n",
+               warn(p, "y of cell 1 is not a number; the rest read as 0")});
+  v.push_back({"n_not_a_number", p, "abc\n", "0\n",
+               warn(p, "the input does not start with a cell count; answering for no cells")});
+  v.push_back({"negative_n", p, "-3 0 0\n", "", error(p, "the cell count -3 is negative"), 1});
+  v.push_back({"huge_n", p, "99999999999 0 0\n", "", error(p, "the cell count is beyond the 32-bit range"), 1});
+  // Cells, directions and classes.
+  v.push_back({"three_in_a_row", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
+  v.push_back({"one_triangle", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
+  v.push_back({"four_cells", p, inst({{0, 0}, {1, 0}, {0, 1}, {1, 1}}), "1\n0 1\n", ""});
+  v.push_back({"eight_cells", p, inst({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}),
+               "2\n1 0\n2 1\n", ""});
+  v.push_back({"nine_cells", p, inst(kNine), "3\n0 0\n1 1\n2 2\n", ""});
+  v.push_back({"nine_cells_reversed", p, inst(reversed(kNine)), "3\n2 2\n1 1\n0 0\n", ""});
+  v.push_back({"hexagon", p, inst(kHex), "1\n0 0\n", ""});
+  {
+    auto h = kHex;
+    h.push_back({5, 5});
+    v.push_back({"hexagon_and_loner", p, inst(h), "1\n0 0\n", ""});
+  }
+  v.push_back({"repeat_counts_per_copy", p, inst({{0, 0}, {1, 0}, {0, 1}, {0, 0}}), "1\n0 1\n", ""});
+  v.push_back({"repeat_printed_twice", p,
+               inst({{0, 0}, {1, 0}, {0, 1}, {0, 0}, {1, 0}, {0, 1}, {1, 0}, {0, 1}}), "2\n0 0\n0 0\n", ""});
+  // The lattice does not wrap at the ends of the 32-bit range.
+  v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
+  v.push_back({"no_wrap_in_class", p, inst({{-1, 2147483647}, {0, 2147483646}, {0, 2147483647}}),
+               "1\n0 2147483646\n", ""});
+  // The command line.
+  v.push_back({"bad_argument", p, "", "",
+               error(p, "unexpected argument 'instance.txt': the program reads standard input only (see --help)"), 2,
+               "instance.txt"});
+  v.push_back({"version", p, "", "solve_class 1.0.0\n", "", 0, "--version"});
+  return v;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.program << " " << c.name; }
+
+class EndToEnd : public testing::TestWithParam<Case> {};
+
+TEST_P(EndToEnd, Row) {
+  const Case& c = GetParam();
+  RunResult r = run_program(c.program, c.input, c.args);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& i) {
+                           return std::string(i.param.program) + "_" + i.param.name;
+                         });
+
+TEST(EndToEndExtra, HelpGoesToStandardOutput) {
+  for (const char* p : {"solve_class"}) {
+    RunResult r = run_program(p, "", "--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage:"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(EndToEndExtra, FailedWriteIsAnError) {
+  for (const char* p : {"solve_class"}) {
+    std::string cmd = "echo '3 0 0 0 0 1 0 0 1' | " + bin_path(p) + " > /dev/full 2> " + scratch_dir() + "/full.err";
+    int rc = std::system(cmd.c_str());
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(read_file(scratch_dir() + "/full.err"),
+              std::string(p) + ": error: cannot write the answer: No space left on device\n");
+  }
+}
+
+}  // namespace

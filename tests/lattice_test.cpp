@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+#include <set>
+
+#include "lattice/cell.h"
+#include "lattice/cellset.h"
+#include "lattice/sort.h"
+
+namespace {
+
+Cell step(Cell p, int d) {
+  Cell q;
+  EXPECT_TRUE(around(p, d, q));
+  return q;
+}
+
+TEST(Lattice, DirectionsInOrderAndOpposite) {
+  const Cell want[6] = {{-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
+  for (int d = 0; d < 6; ++d) {
+    EXPECT_EQ(step({0, 0}, d), want[d]);
+    Cell p{7, -3};
+    EXPECT_EQ(step(step(p, d), (d + 3) % 6), p);
+  }
+}
+
+TEST(Lattice, StepsOffTheRangeLeadNowhere) {
+  Cell q;
+  EXPECT_FALSE(around({INT_MAX, 0}, 3, q));
+  EXPECT_FALSE(around({INT_MAX, 0}, 2, q));
+  EXPECT_FALSE(around({INT_MIN, 5}, 0, q));
+  EXPECT_FALSE(around({0, INT_MIN}, 1, q));
+  EXPECT_FALSE(around({0, INT_MAX}, 4, q));
+  EXPECT_TRUE(around({INT_MAX, 0}, 0, q));
+  EXPECT_EQ(q, (Cell{INT_MAX - 1, 0}));
+}
+
+TEST(Lattice, ColorClasses) {
+  struct Row { Cell c; int k; } rows[] = {
+      {{0, 0}, 0}, {{1, 0}, 2}, {{0, 1}, 1}, {{2, 0}, 1}, {{-1, 1}, 2}, {{5, -4}, 0},
+      {{3, 1}, 1}, {{0, -1}, 2}, {{-4, -6}, 1},
+      // y - x beyond 32 bits: the true residue, not the wrapped one.
+      {{-1, INT_MAX}, 2}, {{0, INT_MAX}, 1}, {{INT_MAX, INT_MIN}, 0}, {{INT_MIN, INT_MAX}, 0}, {{INT_MIN, 0}, 2}};
+  for (auto r : rows) EXPECT_EQ(color_class(r.c), r.k) << r.c.x << " " << r.c.y;
+}
+
+TEST(Lattice, NeighboursNeverShareAClass) {
+  std::mt19937 rng(5);
+  const int32_t edges[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
+  for (int i = 0; i < 2000; ++i) {
+    Cell p{edges[rng() % 7], edges[rng() % 7]};
+    if (i % 2) {
+      p = {int32_t(rng()), int32_t(rng())};
+    }
+    for (int d = 0; d < 6; ++d) {
+      Cell q;
+      if (around(p, d, q)) {
+        EXPECT_NE(color_class(p), color_class(q));
+      }
+    }
+  }
+}
+
+TEST(Lattice, Hash) {
+  phash<int, int> h;
+  EXPECT_EQ(h(Cell{1, 2}), 177015u);
+  EXPECT_EQ(h(Cell{0, 5}), 5u);
+  EXPECT_EQ(h(Cell{-1, 0}), 4294967296u - 177013u);
+  EXPECT_EQ(h(std::pair<int, int>{0, -1}), 0xffffffffu);
+}
+
+TEST(Lattice, Triangles) {
+  auto has = [](std::vector<Cell> cells) {
+    CellSet s = make_set(cells);
+    bool any = false;
+    for (Cell p : cells) any |= in_triangle(around_mask(s, p));
+    return any;
+  };
+  EXPECT_TRUE(has({{0, 0}, {-1, 0}, {0, -1}}));
+  EXPECT_TRUE(has({{0, 0}, {1, 0}, {0, 1}}));
+  EXPECT_TRUE(has({{0, 0}, {1, -1}, {1, 0}}));
+  EXPECT_FALSE(has({{0, 0}, {1, 0}, {2, 0}}));
+  // Across the ends of the range nothing is adjacent.
+  EXPECT_FALSE(has({{0, INT_MAX}, {0, INT_MIN}, {1, INT_MAX}}));
+  EXPECT_TRUE(has({{INT_MAX, INT_MAX}, {INT_MAX - 1, INT_MAX}, {INT_MAX, INT_MAX - 1}}));
+}
+
+TEST(CellSet, RepeatsAndErase) {
+  CellSet s = make_set({{0, 0}, {0, 0}, {1, 0}});
+  int members = 0;
+  for_each_cell(s, [&](Cell) { ++members; });
+  EXPECT_EQ(members, 2);
+  erase(s, {5, 5});
+  EXPECT_TRUE(contains(s, {0, 0}));
+  EXPECT_TRUE(contains(s, {1, 0}));
+  EXPECT_EQ(rank_cells(s), 2);
+}
+
+// The set against std::set, on dense, scattered and edge-of-range cells.
+TEST(CellSet, AgreesWithOrderedSet) {
+  std::mt19937 rng(11);
+  for (int shape = 0; shape < 4; ++shape) {
+    for (int round = 0; round < 30; ++round) {
+      auto draw = [&]() -> Cell {
+        switch (shape) {
+          case 0: return {int32_t(rng() % 20) - 10, int32_t(rng() % 20) - 10};
+          case 1: return {int32_t(rng()), int32_t(rng())};
+          case 2: return {INT_MAX - int32_t(rng() % 6), INT_MIN + int32_t(rng() % 6)};
+          default:
+            if (rng() % 2) return Cell{int32_t(rng() % 9), int32_t(rng() % 9)};
+            return Cell{INT_MIN + int32_t(rng() % 9), INT_MAX - int32_t(rng() % 9)};
+        }
+      };
+      std::vector<Cell> start(rng() % 200);
+      for (Cell& c : start) c = draw();
+      CellSet s = make_set(start);
+      std::set<Cell> ref(start.begin(), start.end());
+      for (int op = 0; op < 300; ++op) {
+        Cell c = draw();
+        switch (rng() % 3) {
+          case 0: insert(s, c), ref.insert(c); break;
+          case 1: erase(s, c), ref.erase(c); break;
+          default: break;
+        }
+        ASSERT_EQ(contains(s, c), ref.count(c) == 1);
+        Cell p = draw();
+        unsigned want = 0;
+        for (int d = 0; d < 6; ++d) {
+          Cell q;
+          if (around(p, d, q) && ref.count(q)) want |= 1u << d;
+        }
+        ASSERT_EQ(around_mask(s, p), want);
+      }
+      std::set<Cell> seen;
+      for_each_cell(s, [&](Cell c) { seen.insert(c); });
+      ASSERT_EQ(seen, ref);
+      int32_t d = rank_cells(s);
+      ASSERT_EQ(size_t(d), ref.size());
+      std::vector<bool> used(static_cast<size_t>(d), false);
+      for (Cell c : ref) {
+        int32_t k = slot_of(s, c);
+        ASSERT_TRUE(k >= 0 && k < d && !used[size_t(k)]);
+        used[size_t(k)] = true;
+      }
+      Cell other = draw();
+      ASSERT_EQ(slot_of(s, other) >= 0, ref.count(other) == 1);
+    }
+  }
+}
+
+TEST(CellSet, EmptySetGrows) {
+  CellSet s = make_set({});
+  EXPECT_FALSE(contains(s, {0, 0}));
+  EXPECT_EQ(around_mask(s, {3, 3}), 0u);
+  for (int i = 0; i < 1000; ++i) insert(s, {i * 1000003, -i});
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(contains(s, {i * 1000003, -i}));
+  EXPECT_FALSE(contains(s, {1, 1}));
+}
+
+TEST(SortCells, MatchesStdSort) {
+  std::mt19937 rng(3);
+  for (size_t n : {0u, 1u, 100u, 5000u, 70000u}) {
+    std::vector<Cell> a(n);
+    for (Cell& c : a) c = rng() % 2 ? Cell{int32_t(rng()), int32_t(rng())} : Cell{int32_t(rng() % 50) - 25, int32_t(rng() % 3)};
+    std::vector<Cell> b = a;
+    sort_cells(a);
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "tests/run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string bin_path(const std::string& bin) { return std::string(TRI_BIN) + "/" + bin; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+std::string scratch_dir() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/tri-test-XXXXXX";
+    const char* d = mkdtemp(tmpl);
+    if (!d) throw std::runtime_error("mkdtemp failed");
+    return std::string(d);
+  }();
+  return dir;
+}
+
+RunResult run_program(const std::string& bin, const std::string& input, const std::string& args) {
+  static int counter = 0;
+  std::string base = scratch_dir() + "/run" + std::to_string(++counter);
+  write_file(base + ".in", input);
+  std::string cmd = bin_path(bin) + " " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
+  int rc = std::system(cmd.c_str());
+  RunResult r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+  r.out = read_file(base + ".out");
+  r.err = read_file(base + ".err");
+  std::remove((base + ".in").c_str());
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
+  return r;
+}

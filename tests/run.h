@@ -1,0 +1,17 @@
+// Runs a built program on given standard input and captures what it writes.
+#pragma once
+
+#include <string>
+
+struct RunResult {
+  std::string out, err;
+  int status = -1;
+};
+
+// bin is a program name under the build's bin directory.
+RunResult run_program(const std::string& bin, const std::string& input, const std::string& args = "");
+std::string bin_path(const std::string& bin);
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+// A fresh scratch directory for one test process.
+std::string scratch_dir();
