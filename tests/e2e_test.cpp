@@ -21,6 +21,8 @@ std::string inst(const std::vector<C>& cells, const char* header = " 0 0.5\n") {
 
 std::string ans(const std::vector<C>& cells) { return inst(cells, "\n"); }
 
+const char* const kLattice[] = {"solve_class", "solve_blocks", "solve_cover", "solve_best"};
+
 struct Case {
   const char* name;
   const char* program;
@@ -103,6 +105,44 @@ std::vector<Case> cases() {
   v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
   v.push_back({"no_wrap_in_class", p, inst({{-1, 2147483647}, {0, 2147483646}, {0, 2147483647}}),
                "1\n0 2147483646\n", ""});
+  // solve_blocks.
+  p = "solve_blocks";
+  v.push_back({"empty", p, "0 0 0\n", "0\n", ""});
+  v.push_back({"one_triangle", p, inst({{1, 0}, {1, -1}, {0, 0}}), "1\n0 0\n", ""});
+  v.push_back({"walk_below_top", p, inst({{-1, 1}, {2, -1}, {1, -1}, {0, 0}, {1, 0}}), "2\n1 -1\n2 -1\n", ""});
+  v.push_back({"ring_of_eight", p, inst({{-1, 0}, {0, -1}, {1, -1}, {2, -1}, {2, 0}, {1, 1}, {0, 1}, {-1, 1}}),
+               "2\n1 1\n2 -1\n", ""});
+  v.push_back({"ring_of_six", p, inst({{-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}}), "0\n", ""});
+  v.push_back({"hexagon", p, inst(kHex), "1\n0 0\n", ""});
+  v.push_back({"path", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
+  v.push_back({"repeat_written_once", p, inst({{0, 0}, {1, -1}, {0, 0}, {1, 0}, {0, 0}}), "1\n0 0\n", ""});
+  v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
+  v.push_back({"no_wrap_in_class", p, inst({{-1, 2147483647}, {0, 2147483646}, {0, 2147483647}}),
+               "1\n0 2147483646\n", ""});
+  v.push_back({"negative_n", p, "-1 0 0", "", error(p, "the cell count -1 is negative"), 1});
+  // solve_cover.
+  p = "solve_cover";
+  v.push_back({"empty", p, "0 0 0\n", "0\n", ""});
+  v.push_back({"no_triangle", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
+  v.push_back({"one_triangle", p, inst({{0, 0}, {-1, 0}, {0, -1}}), "1\n0 0\n", ""});
+  v.push_back({"one_triangle_reordered", p, inst({{0, -1}, {-1, 0}, {0, 0}}), "1\n0 0\n", ""});
+  v.push_back({"five_triangles", p, inst({{0, 1}, {0, 0}, {1, 1}, {2, 1}, {-1, 1}, {1, 0}, {2, 0}}),
+               "2\n0 1\n1 1\n", ""});
+  v.push_back({"four_cells_reordered", p, inst({{-1, 1}, {0, -1}, {-1, 0}, {0, 0}}), "1\n-1 0\n", ""});
+  v.push_back({"repeat_ignored", p, inst({{0, 1}, {0, 0}, {1, 1}, {2, 1}, {0, 0}, {-1, 1}, {1, 0}, {2, 0}, {0, 1}}),
+               "2\n0 1\n1 1\n", ""});
+  v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
+  // solve_best.
+  p = "solve_best";
+  v.push_back({"empty", p, "0 0 0\n", "0\n", ""});
+  v.push_back({"tie_prints_cover", p, inst({{0, 0}, {-1, 0}, {0, -1}}), "1\n0 -1\n", ""});
+  v.push_back({"blocks_shorter", p, inst({{0, 1}, {0, 0}, {1, 1}, {2, 1}, {-1, 1}, {1, 0}, {2, 0}}),
+               "2\n0 0\n1 1\n", ""});
+  v.push_back({"cover_shorter", p, inst({{1, -1}, {-1, 1}, {0, 1}, {0, 0}, {-1, 2}}), "1\n-1 1\n", ""});
+  v.push_back({"example_file", p, read_file(std::string(TRI_SRC) + "/examples/small.txt"), "2\n0 0\n1 1\n", ""});
+  v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
+  v.push_back({"no_wrap_in_class", p, inst({{-1, 2147483647}, {0, 2147483646}, {0, 2147483647}}),
+               "1\n0 2147483646\n", ""});
   // The command line.
   v.push_back({"bad_argument", p, "", "",
                error(p, "unexpected argument 'instance.txt': the program reads standard input only (see --help)"), 2,
@@ -129,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(cases()),
                          });
 
 TEST(EndToEndExtra, HelpGoesToStandardOutput) {
-  for (const char* p : {"solve_class"}) {
+  for (const char* p : kLattice) {
     RunResult r = run_program(p, "", "--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("usage:"), std::string::npos);
@@ -138,7 +178,7 @@ TEST(EndToEndExtra, HelpGoesToStandardOutput) {
 }
 
 TEST(EndToEndExtra, FailedWriteIsAnError) {
-  for (const char* p : {"solve_class"}) {
+  for (const char* p : kLattice) {
     std::string cmd = "echo '3 0 0 0 0 1 0 0 1' | " + bin_path(p) + " > /dev/full 2> " + scratch_dir() + "/full.err";
     int rc = std::system(cmd.c_str());
     EXPECT_NE(rc, 0);

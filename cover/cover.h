@@ -1,0 +1,42 @@
+// The triangle cover: number the triangles' cells, then delete, one at a
+// time, the cell that lies in the most live triangles.
+//
+// build_incidence finds every triangle once, at its anchor (cells in list
+// order, the triangle through directions 0 and 1 before the one through 3
+// and 4), and gives its cells ids in the order they are met: anchor, then
+// its first, then its second neighbour. A cell's triangles are the six
+// around it, so its live triangles are one 6-bit word (bit d: the cell with
+// its neighbours in directions d and d + 1) and a triangle needs no number
+// of its own: killing it clears one bit at each of its three cells.
+//
+// run_cover ranks the cells by live count (6 down to 1; a cell whose count
+// falls to 0 can never be picked again) and, within a count, by smallest
+// id. Each count has one bit-tree of ids, per class for the class rule.
+// Picking and re-ranking are O(log64 N); the whole loop is O(T log64 N).
+// Memory: about 14 bytes per numbered cell plus the cell set.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lattice/cell.h"
+#include "lattice/cellset.h"
+
+struct Incidence {
+  std::vector<Cell> cell_of;        // the cell of each id
+  std::vector<uint8_t> cell_tris;   // live triangles (bits 0-5) and class (bits 6-7) per id
+  CellSet set;                      // all the listed cells, ranked
+  std::vector<int32_t> id_of_slot;  // the id of each member of set, or -1
+  uint64_t triangles = 0;           // T
+};
+
+inline int32_t cell_id(const Incidence& inc, Cell c) { return inc.id_of_slot[size_t(slot_of(inc.set, c))]; }
+
+Incidence build_incidence(const std::vector<Cell>& cells);
+
+// The removal list in removal order: the single rule (by_class false) or the
+// class rule, whose ties between classes go to the greatest class number.
+std::vector<Cell> run_cover(Incidence& inc, bool by_class);
+
+// The cover strategy of the reference solver: the class rule.
+std::vector<Cell> greedy(const std::vector<Cell>& xy);

@@ -1,0 +1,173 @@
+// The triangle cover against a plainly literal form: ordered maps for the
+// numbering, hash sets for the incidence, ordered sets whose comparator reads
+// the live counts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <random>
+#include <set>
+#include <unordered_set>
+
+#include "cover/cover.h"
+
+namespace {
+
+struct LiteralIncidence {
+  std::vector<Cell> cell_of;
+  std::vector<std::unordered_set<int>> tri_cells, cell_tris;
+};
+
+LiteralIncidence literal_build(const std::vector<Cell>& cells) {
+  LiteralIncidence inc;
+  std::set<Cell> set(cells.begin(), cells.end());
+  std::map<std::pair<Cell, bool>, int> tri_ids;
+  std::map<Cell, int> cell_ids;
+  auto tri_id = [&](Cell p, bool f) {
+    auto [it, fresh] = tri_ids.try_emplace({p, f}, int(tri_ids.size()));
+    if (fresh) inc.tri_cells.emplace_back();
+    return it->second;
+  };
+  auto cell_id = [&](Cell c) {
+    auto [it, fresh] = cell_ids.try_emplace(c, int(cell_ids.size()));
+    if (fresh) inc.cell_of.push_back(c), inc.cell_tris.emplace_back();
+    return it->second;
+  };
+  auto link = [&](int t, int c) {
+    inc.tri_cells[size_t(t)].insert(c);
+    inc.cell_tris[size_t(c)].insert(t);
+  };
+  auto has = [&](Cell p, int d, Cell& q) { return around(p, d, q) && set.count(q); };
+  for (Cell p : cells) {
+    Cell a, b;
+    if (has(p, 0, a) && has(p, 1, b)) {
+      int t = tri_id(p, false);
+      int i0 = cell_id(p), i1 = cell_id(a), i2 = cell_id(b);
+      link(t, i0), link(t, i1), link(t, i2);
+    }
+    if (has(p, 3, a) && has(p, 4, b)) {
+      int t = tri_id(p, true);
+      int i0 = cell_id(p), i1 = cell_id(a), i2 = cell_id(b);
+      link(t, i0), link(t, i1), link(t, i2);
+    }
+  }
+  return inc;
+}
+
+std::vector<Cell> literal_cover(LiteralIncidence inc, bool by_class) {
+  auto by_live_count = [&](int a, int b) {
+    size_t ca = inc.cell_tris[size_t(a)].size(), cb = inc.cell_tris[size_t(b)].size();
+    return ca != cb ? ca > cb : a < b;
+  };
+  using Ranked = std::set<int, decltype(by_live_count)>;
+  std::vector<Ranked> ranked(3, Ranked(by_live_count));
+  auto group = [&](int c) { return by_class ? color_class(inc.cell_of[size_t(c)]) : 0; };
+  for (int c = 0; c < int(inc.cell_of.size()); ++c) ranked[size_t(group(c))].insert(c);
+  std::vector<bool> dead(inc.tri_cells.size());
+  size_t killed = 0;
+  std::vector<Cell> removed;
+  while (killed < inc.tri_cells.size()) {
+    size_t s = 0;
+    if (by_class) {
+      std::vector<std::pair<size_t, int>> scores;
+      for (int k = 0; k < 3; ++k)
+        scores.push_back({ranked[size_t(k)].empty() ? 0 : inc.cell_tris[size_t(*ranked[size_t(k)].begin())].size(), k});
+      std::sort(scores.begin(), scores.end());
+      s = size_t(scores.back().second);
+    }
+    int r = *ranked[s].begin();
+    ranked[s].erase(ranked[s].begin());
+    removed.push_back(inc.cell_of[size_t(r)]);
+    for (int t : inc.cell_tris[size_t(r)]) {
+      if (!dead[size_t(t)]) ++killed, dead[size_t(t)] = true;
+      for (int c : inc.tri_cells[size_t(t)]) {
+        if (c == r) continue;
+        Ranked& set = ranked[size_t(group(c))];
+        set.erase(c);
+        inc.cell_tris[size_t(c)].erase(t);
+        set.insert(c);
+      }
+    }
+  }
+  return removed;
+}
+
+std::vector<Cell> random_instance(std::mt19937& rng, int shape) {
+  std::vector<Cell> v;
+  size_t n = 1 + rng() % 60;
+  for (size_t i = 0; i < n; ++i) {
+    switch (shape) {
+      case 0: v.push_back({int(rng() % 6), int(rng() % 6)}); break;                      // dense
+      case 1: v.push_back({int(rng() % 12), int(rng() % 12)}); break;                    // patchy
+      case 2: v.push_back({int(rng() % 40), int(rng() % 3)}); break;                     // a band
+      default: v.push_back({INT_MAX - int(rng() % 5), INT_MIN + int(rng() % 5)}); break;  // a corner
+    }
+  }
+  for (size_t k = rng() % 5; k > 0; --k) v.push_back(v[rng() % v.size()]);
+  std::shuffle(v.begin(), v.end(), rng);
+  return v;
+}
+
+TEST(Cover, BothRulesMatchTheLiteralLoop) {
+  std::mt19937 rng(41);
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<Cell> cells = random_instance(rng, round % 4);
+    LiteralIncidence lit = literal_build(cells);
+    for (bool by_class : {false, true}) {
+      Incidence inc = build_incidence(cells);
+      ASSERT_EQ(inc.cell_of, lit.cell_of);
+      ASSERT_EQ(inc.triangles, lit.tri_cells.size());
+      ASSERT_EQ(run_cover(inc, by_class), literal_cover(lit, by_class)) << by_class;
+    }
+  }
+}
+
+TEST(Cover, Numbering) {
+  struct Row {
+    std::vector<Cell> in, cell_of;
+    uint64_t triangles;
+  } rows[] = {
+      {{}, {}, 0},
+      {{{0, 0}}, {}, 0},
+      {{{0, -1}, {-1, 0}, {0, 0}}, {{0, 0}, {-1, 0}, {0, -1}}, 1},
+      {{{0, 0}, {-1, 0}, {0, -1}, {-1, 1}}, {{0, 0}, {-1, 0}, {0, -1}, {-1, 1}}, 2},
+      {{{-1, 1}, {0, -1}, {-1, 0}, {0, 0}}, {{-1, 0}, {0, 0}, {-1, 1}, {0, -1}}, 2},
+      {{{0, 0}, {-1, 0}, {0, -1}, {0, 0}}, {{0, 0}, {-1, 0}, {0, -1}}, 1},
+      {{{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}}, {}, 6},
+  };
+  for (const Row& r : rows) {
+    Incidence inc = build_incidence(r.in);
+    if (!r.cell_of.empty() || r.triangles == 0) {
+      EXPECT_EQ(inc.cell_of, r.cell_of);
+    }
+    EXPECT_EQ(inc.triangles, r.triangles);
+  }
+  // The hexagon: the centre lies in all six triangles, every neighbour in two.
+  Incidence hex = build_incidence(rows[6].in);
+  for (size_t c = 0; c < hex.cell_of.size(); ++c) {
+    int want = hex.cell_of[c] == Cell{0, 0} ? 6 : 2;
+    EXPECT_EQ(__builtin_popcount(hex.cell_tris[c] & 63), want);
+  }
+}
+
+TEST(Cover, Examples) {
+  struct Row {
+    std::vector<Cell> in, single, by_class;
+  } rows[] = {
+      {{}, {}, {}},
+      {{{0, 0}, {1, 0}, {2, 0}}, {}, {}},
+      {{{0, 0}, {-1, 0}, {0, -1}}, {{0, 0}}, {{0, -1}}},
+      {{{0, 0}, {-1, 0}, {0, -1}, {-1, 1}}, {{0, 0}}, {{-1, 0}}},
+      {{{-1, 1}, {0, -1}, {-1, 0}, {0, 0}}, {{-1, 0}}, {{-1, 0}}},
+      {{{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}}, {{0, 0}}, {{0, 0}}},
+      {{{0, 1}, {0, 0}, {1, 1}, {2, 1}, {-1, 1}, {1, 0}, {2, 0}}, {{0, 1}, {1, 1}}, {{1, 0}, {-1, 1}, {2, 1}}},
+  };
+  for (const Row& r : rows) {
+    Incidence a = build_incidence(r.in), b = build_incidence(r.in);
+    EXPECT_EQ(run_cover(a, false), r.single);
+    EXPECT_EQ(run_cover(b, true), r.by_class);
+  }
+}
+
+}  // namespace
