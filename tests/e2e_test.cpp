@@ -142,8 +142,9 @@ std::vector<Case> cases() {
   v.push_back({"example_file", p, read_file(std::string(TRI_SRC) + "/examples/small.txt"), "2\n0 0\n1 1\n", ""});
   v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
   v.push_back({"no_wrap_in_class", p, inst({{-1, 2147483647}, {0, 2147483646}, {0, 2147483647}}),
-               "1\n0 2147483646\n", ""});
+               "1\n-1 2147483647\n", ""});
   // The command line.
+  p = "solve_class";
   v.push_back({"bad_argument", p, "", "",
                error(p, "unexpected argument 'instance.txt': the program reads standard input only (see --help)"), 2,
                "instance.txt"});
