@@ -1,0 +1,211 @@
+// make_instance: writes a seeded instance (or a list of values) to standard
+// output. The generator is splitmix64 with integer-only draws, so a seed
+// gives the same bytes everywhere. O(n).
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lattice/io.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: make_instance FAMILY --cells N [--seed S] [--density D] [--radius R] [--order raster|random]\n"
+    "Writes a seeded instance to standard output. Families:\n"
+    "  blob     cells inside a hexagon, each kept with probability D (0.6)\n"
+    "  sparse   cells scattered over a square at density D (0.05)\n"
+    "  rows     a full band of rows R cells wide (1000)\n"
+    "  tree     clusters of triangles joined by chains of bridges up to R long (12)\n"
+    "  ring     a hexagonal ring two cells thick\n"
+    "  repeats  a blob in which a share D (0.3) of the positions repeat earlier cells\n"
+    "  far      four blobs at the corners of the 32-bit range, clipped by its edges\n"
+    "  values   N values for count_range, up to R (1000000000)\n"
+    "The same arguments give the same bytes on every platform.\n";
+
+struct Rng {
+  uint64_t s;
+};
+
+uint64_t next(Rng& r) {
+  uint64_t z = (r.s += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+uint64_t below(Rng& r, uint64_t m) { return m ? next(r) % m : 0; }  // slight bias is fine here
+// True with probability p, p given in millionths.
+bool chance(Rng& r, uint64_t ppm) { return below(r, 1000000) < ppm; }
+
+struct Options {
+  std::string family;
+  int64_t cells = -1;
+  uint64_t seed = 1;
+  double density = -1;
+  int64_t radius = -1;
+  bool random_order = false;
+};
+
+[[noreturn]] void usage(const std::string& what) {
+  std::fprintf(stderr, "make_instance: error: %s (see --help)\n", what.c_str());
+  std::exit(2);
+}
+
+int64_t number(const char* s, const char* what) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s, &end, 10);
+  if (!*s || *end || errno) usage(std::string("bad ") + what + " '" + s + "'");
+  return v;
+}
+
+// Cells of a hexagon of radius R around (cx, cy) in raster order, each kept
+// with probability ppm, clipped to the 32-bit range; stops at limit.
+void hexagon(Rng& r, int64_t cx, int64_t cy, int64_t R, uint64_t ppm, size_t limit, std::vector<Cell>& out) {
+  for (int64_t dy = -R; dy <= R && out.size() < limit; ++dy)
+    for (int64_t dx = std::max(-R, -R - dy); dx <= std::min(R, R - dy) && out.size() < limit; ++dx) {
+      int64_t x = cx + dx, y = cy + dy;
+      if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+      if (chance(r, ppm)) out.push_back({int32_t(x), int32_t(y)});
+    }
+}
+
+int64_t radius_for(size_t n, double density) {
+  // A hexagon of radius R holds 3R^2 + 3R + 1 cells.
+  return int64_t(std::ceil(std::sqrt(double(n) / density / 3.0))) + 2;
+}
+
+void blob(Rng& r, size_t n, double density, int64_t cx, int64_t cy, std::vector<Cell>& out) {
+  size_t goal = out.size() + n;
+  int64_t R = radius_for(n, density);
+  uint64_t ppm = uint64_t(density * 1e6);
+  while (out.size() < goal) {
+    size_t before = out.size();
+    hexagon(r, cx, cy, R, ppm, goal, out);
+    if (out.size() < goal) {  // clipped or unlucky: a larger hexagon
+      out.resize(before);
+      R = R * 5 / 4 + 1;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  start(1, argv, "make_instance", kHelp);
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) usage(std::string("missing value for ") + what);
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (a == "--cells") {
+      o.cells = number(value("--cells"), "cell count");
+    } else if (a == "--seed") {
+      o.seed = uint64_t(number(value("--seed"), "seed"));
+    } else if (a == "--density") {
+      o.density = std::atof(value("--density"));
+    } else if (a == "--radius") {
+      o.radius = number(value("--radius"), "radius");
+    } else if (a == "--order") {
+      std::string v = value("--order");
+      if (v != "raster" && v != "random") usage("--order is raster or random");
+      o.random_order = v == "random";
+    } else if (o.family.empty() && a[0] != '-') {
+      o.family = a;
+    } else {
+      usage("unexpected argument '" + a + "'");
+    }
+  }
+  if (o.family.empty()) usage("no family given");
+  if (o.cells < 0) usage("--cells N is required");
+  size_t n = size_t(o.cells);
+  Rng r{o.seed * 0x2545f4914f6cdd1dull + 12345};
+  Writer w;
+  if (o.family == "values") {
+    int64_t top = o.radius > 0 ? o.radius : 1000000000;
+    put_count(w, n);
+    for (size_t i = 0; i < n; ++i) {
+      put_int(w, int64_t(below(r, uint64_t(top + top / 10 + 1))) - top / 10);
+      put_text(w, i + 1 == n || i % 16 == 15 ? "\n" : " ", 1);
+    }
+    finish(w);
+    return 0;
+  }
+  std::vector<Cell> xy;
+  xy.reserve(n);
+  if (o.family == "blob" || o.family == "repeats") {
+    blob(r, n, o.density > 0 && o.family == "blob" ? o.density : 0.6, 0, 0, xy);
+    if (o.family == "repeats") {
+      uint64_t ppm = uint64_t((o.density > 0 ? o.density : 0.3) * 1e6);
+      for (size_t i = 1; i < n; ++i)
+        if (chance(r, ppm)) xy[i] = xy[below(r, i)];
+    }
+  } else if (o.family == "sparse") {
+    double d = o.density > 0 ? o.density : 0.05;
+    uint64_t side = uint64_t(std::ceil(std::sqrt(double(n) / d))) + 1;
+    for (size_t i = 0; i < n; ++i) xy.push_back({int32_t(below(r, side)), int32_t(below(r, side))});
+  } else if (o.family == "rows") {
+    int64_t width = o.radius > 0 ? o.radius : 1000;
+    for (size_t i = 0; i < n; ++i) xy.push_back({int32_t(int64_t(i) % width), int32_t(int64_t(i) / width)});
+  } else if (o.family == "tree") {
+    int64_t chain = o.radius > 0 ? o.radius : 12;
+    std::vector<Cell> hubs{{0, 0}};
+    Cell at{0, 0};
+    while (xy.size() < n) {
+      // A cluster: a cell with its six neighbours (six triangles).
+      for (int d = -1; d < 6 && xy.size() < n; ++d) {
+        Cell q = at;
+        if (d < 0 || around(at, d, q)) xy.push_back(q);
+      }
+      hubs.push_back(at);
+      if (chance(r, 100000)) at = hubs[below(r, hubs.size())];  // mostly deeper, sometimes a branch
+      int d = int(below(r, 6));
+      int64_t len = 3 + int64_t(below(r, uint64_t(chain)));
+      Cell q;
+      around(at, d, q), around(q, d, at);
+      for (int64_t k = 0; k < len && xy.size() < n; ++k) {
+        if (!around(at, d, q)) break;
+        at = q;
+        xy.push_back(at);
+        if (k + 1 < len && chance(r, 300000)) d = (d + (chance(r, 500000) ? 1 : 5)) % 6;
+      }
+      around(at, d, q), around(q, d, at);
+    }
+  } else if (o.family == "ring") {
+    int64_t R = std::max<int64_t>(2, int64_t(n / 12) + 1);
+    for (int64_t ring = R; ring <= R + 1; ++ring) {
+      Cell c{int32_t(-ring), int32_t(ring)};  // walk the six sides of the hexagon
+      for (int side = 0; side < 6; ++side)
+        for (int64_t k = 0; k < ring; ++k) {
+          xy.push_back(c);
+          Cell q;
+          around(c, (side + 1) % 6, q);
+          c = q;
+        }
+    }
+    if (xy.size() > n) xy.resize(n);
+    while (xy.size() < n) xy.push_back(xy[below(r, xy.size())]);
+  } else if (o.family == "far") {
+    const int64_t corners[4][2] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}};
+    for (int k = 0; k < 4; ++k) blob(r, n / 4 + (size_t(k) < n % 4), 0.6, corners[k][0], corners[k][1], xy);
+  } else {
+    usage("unknown family '" + o.family + "'");
+  }
+  if (o.random_order)
+    for (size_t i = xy.size(); i > 1; --i) std::swap(xy[i - 1], xy[below(r, i)]);
+  put_count(w, xy.size());
+  w.len--;  // the header goes on one line
+  put_text(w, " 0 0.5\n", 7);
+  for (Cell c : xy) put_cell(w, c);
+  finish(w);
+  return 0;
+}

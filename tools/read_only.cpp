@@ -1,0 +1,21 @@
+// read_only: reads an instance with the solvers' reader and does nothing
+// else; the baseline of the benchmark.
+#include <vector>
+
+#include "lattice/io.h"
+
+int main(int argc, char** argv) {
+  start(argc, argv, "read_only", "usage: read_only < instance\nReads an instance and prints its cell count and a checksum.\n");
+  int32_t n = 0, cost = 0;
+  double gamma = 0;
+  std::vector<Cell> xy;
+  read_instance(n, cost, gamma, xy);
+  int64_t sum = 0;
+  for (Cell c : xy) sum += c.x ^ c.y;
+  Writer w;
+  put_int(w, int64_t(xy.size()));
+  put_text(w, " ", 1);
+  put_count(w, uint64_t(sum));
+  finish(w);
+  return 0;
+}
