@@ -91,7 +91,7 @@ bool fail_read(Scanner& s, Scanner::Why why) {
 }
 }  // namespace
 
-bool scan_int(Scanner& s, int32_t& v) {
+bool scan_int_careful(Scanner& s, int32_t& v) {
   if (s.failed || !skip_space(s)) return false;  // target unchanged
   int c = peek_char(s);
   bool neg = false;

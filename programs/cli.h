@@ -49,7 +49,38 @@ inline int peek_char(Scanner& s) {
 
 // An optional sign and decimal digits. A failed read stores 0, or the nearest
 // bound when the number is beyond the 32-bit range.
-bool scan_int(Scanner& s, int32_t& v);
+bool scan_int_careful(Scanner& s, int32_t& v);
+
+// The value of eight decimal digits, the first in the lowest byte.
+inline uint32_t eight_digits(uint64_t v) {
+  v = v * 10 + (v >> 8);
+  return uint32_t(((v & 0x000000ff000000ffull) * (100 + (1000000ull << 32)) +
+                   ((v >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32))) >>
+                  32);
+}
+
+// The common case inline: up to seven digits wholly inside the buffer,
+// converted eight bytes at a time without a branch per digit.
+inline bool scan_int(Scanner& s, int32_t& v) {
+  const char* q = s.p;
+  const char* e = s.e;
+  if (s.failed || e - q < 24) return scan_int_careful(s, v);
+  while (is_space(static_cast<unsigned char>(*q)))
+    if (e - ++q < 10) return scan_int_careful(s, v);
+  bool neg = *q == '-';
+  q += (*q == '-') | (*q == '+');
+  uint64_t w;
+  __builtin_memcpy(&w, q, 8);
+  uint64_t hi = w & 0xf0f0f0f0f0f0f0f0ull, hi6 = (w + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull;
+  uint64_t other = (hi ^ 0x3030303030303030ull) | (hi6 ^ 0x3030303030303030ull);  // non-digit bytes
+  int len = other ? __builtin_ctzll(other) >> 3 : 8;
+  if (len == 0 || len == 8) return scan_int_careful(s, v);
+  uint32_t mag = eight_digits((w - 0x3030303030303030ull) << (8 * (8 - len)));
+  s.p = q + len;
+  v = neg ? -int32_t(mag) : int32_t(mag);
+  return true;
+}
+
 // Sign, digits, point, digits, exponent, as the stream takes a double.
 bool scan_double(Scanner& s, double& v);
 

@@ -148,7 +148,8 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
   size_t next_cell = 0;  // by position: no free cell below this index matters
   std::vector<size_t> next_at;  // next_cell when each frame was pushed
   for (;;) {
-    if (++s.steps > s.limit) return Found::kGaveUp;
+    s.steps += 1 + g.tri.size();  // a step costs one pass over the triangles
+    if (s.steps > s.limit) return Found::kGaveUp;
     int32_t t = -1;
     if (ok) {
       int32_t lower = 0;
@@ -328,10 +329,10 @@ int run_subsets(int argc, char** argv, const char* name, const char* help, Trian
   double gamma = 0;
   std::vector<Cell> xy;
   read_instance(n, cost, gamma, xy);
-  constexpr uint64_t kStepLimit = 400'000'000;
+  constexpr uint64_t kStepLimit = 1'000'000'000;
   ExactResult r = exact_cover(xy, kStepLimit);
   if (!r.solved)
-    fail("the instance is too hard for an exact search (gave up after " + std::to_string(r.steps) + " search steps)");
+    fail("the instance is too hard for an exact search (gave up after " + std::to_string(r.steps) + " steps)");
   CellSet left = make_set(xy);
   for (int32_t k : r.positions) erase(left, xy[size_t(k)]);
   if (has_triangle(left, test)) fail("internal fault: the list found leaves a triangle");

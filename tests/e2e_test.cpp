@@ -21,7 +21,8 @@ std::string inst(const std::vector<C>& cells, const char* header = " 0 0.5\n") {
 
 std::string ans(const std::vector<C>& cells) { return inst(cells, "\n"); }
 
-const char* const kLattice[] = {"solve_class", "solve_blocks", "solve_cover", "solve_best"};
+const char* const kLattice[] = {"solve_class", "solve_blocks", "solve_cover", "solve_best",
+                                "solve_sweep", "solve_subsets", "solve_subsets_v2"};
 
 struct Case {
   const char* name;
@@ -143,6 +144,60 @@ std::vector<Case> cases() {
   v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
   v.push_back({"no_wrap_in_class", p, inst({{-1, 2147483647}, {0, 2147483646}, {0, 2147483647}}),
                "1\n-1 2147483647\n", ""});
+  // solve_sweep.
+  p = "solve_sweep";
+  v.push_back({"empty", p, "0 0 0\n", "0\n", ""});
+  v.push_back({"no_triangle", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
+  v.push_back({"one_triangle", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
+  v.push_back({"four_cells", p, inst({{0, 0}, {1, 0}, {0, 1}, {1, 1}}), "2\n0 0\n1 1\n", ""});
+  v.push_back({"hexagon", p, inst(kHex), "4\n-1 0\n0 -1\n0 1\n1 0\n", ""});
+  v.push_back({"nine_cells", p, inst(kNine), "5\n2 2\n1 0\n0 1\n1 2\n2 1\n", ""});
+  v.push_back({"repeat_listed_twice", p, inst({{0, 0}, {1, 0}, {0, 1}, {0, 0}}), "2\n0 0\n0 0\n", ""});
+  v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
+  // The exact searches print the same for every instance.
+  for (const char* q : {"solve_subsets", "solve_subsets_v2"}) {
+    v.push_back({"empty", q, "0 0 0\n", "0\n", ""});
+    v.push_back({"one_cell", q, inst({{4, 4}}), "0\n", ""});
+    v.push_back({"two_cells", q, inst({{0, 0}, {1, 0}}), "0\n", ""});
+    v.push_back({"one_triangle", q, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
+    v.push_back({"shared_edge", q, inst({{0, 1}, {1, -1}, {1, 0}, {0, 0}}), "1\n1 0\n", ""});
+    {
+      auto h = std::vector<C>(kHex.begin() + 1, kHex.end());
+      h.push_back({0, 0});
+      v.push_back({"centre_last", q, inst(h), "1\n0 0\n", ""});
+    }
+    v.push_back({"smallest_mask", q, inst({{1, 0}, {-1, -1}, {0, 0}, {-1, 0}, {0, 1}, {0, -1}}), "2\n-1 -1\n0 0\n", ""});
+    v.push_back({"repeat_is_a_position", q, inst({{0, 0}, {0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
+    v.push_back({"anchor_only", q, inst({{0, 0}, {0, -1}, {1, -1}}), "1\n0 0\n", ""});
+    v.push_back({"three_in_a_row", q, inst({{0, 0}, {-1, 0}, {1, 0}}), "0\n", ""});
+    v.push_back({"beyond_31_cells", q, inst(ten_triangles()), ans(ten_anchors()), ""});
+    v.push_back({"no_wrap_across_ends", q, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
+    v.push_back({"negative_n", q, "-2 0 0\n", "", error(q, "the cell count -2 is negative"), 1});
+  }
+  // count_range.
+  p = "count_range";
+  struct Values {
+    const char* name;
+    const char* in;
+    const char* out;
+  } values[] = {{"345", "3\n3 4 5\n", "4\n"},  {"534", "3 5 3 4", "4\n"},    {"35", "2 3 5", "5\n"},
+                {"11", "2 1 1", "1\n"},        {"777", "3 7 7 7", "13\n"},   {"1_10_10", "3 1 10 10", "1\n"},
+                {"1_1_10", "3 1 1 10", "0\n"}, {"07", "2 0 7", "0\n"},       {"neg3_5", "2 -3 5", "0\n"},
+                {"neg4_0", "2 -4 0", "0\n"},   {"big_values", "2 2147483647 2147483647", "4294967293\n"},
+                {"big_sum", "3 2000000000 2000000000 2000000000", "3999999999\n"}};
+  for (const Values& x : values) v.push_back({x.name, p, x.in, x.out, ""});
+  v.push_back({"missing_values", p, "3 3 4", "0\n", warn(p, "the input ended after 2 of 3 values; the rest read as 0")});
+  v.push_back({"non_number", p, "3 3 x 4", "0\n", warn(p, "value 1 is not a number; the rest read as 0")});
+  v.push_back({"huge_n_few_values", p, "2000000000 5 6", "0\n",
+               warn(p, "the input ended after 2 of 2000000000 values; the rest read as 0")});
+  v.push_back({"n_one", p, "1 5", "", error(p, "the value count 1 is below 2: the count needs the two smallest values"), 1});
+  v.push_back({"n_zero", p, "0", "", error(p, "the value count 0 is below 2: the count needs the two smallest values"), 1});
+  v.push_back({"n_negative", p, "-4 1 2", "",
+               error(p, "the value count -4 is below 2: the count needs the two smallest values"), 1});
+  v.push_back({"n_beyond_range", p, "9999999999 1 2", "", error(p, "the value count is beyond the 32-bit range"), 1});
+  v.push_back({"empty", p, "", "", error(p, "the input is empty: it must start with a value count"), 1});
+  v.push_back({"value_beyond_range", p, "3 5 99999999999 7", "0\n",
+               warn(p, "value 1 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
   // The command line.
   p = "solve_class";
   v.push_back({"bad_argument", p, "", "",
@@ -170,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(cases()),
                          });
 
 TEST(EndToEndExtra, HelpGoesToStandardOutput) {
-  for (const char* p : kLattice) {
+  for (const char* p : {"solve_class", "solve_blocks", "solve_cover", "solve_best", "solve_sweep", "solve_subsets",
+                        "solve_subsets_v2", "count_range"}) {
     RunResult r = run_program(p, "", "--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("usage:"), std::string::npos);

@@ -1,0 +1,137 @@
+// Properties on generated instances of every family: each lattice program's
+// answer is valid, repeatable, and the reference solver is never longer
+// than either of its strategies; the exact searches agree and are never
+// longer than any heuristic.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "blocks/colors.h"
+#include "cover/cover.h"
+#include "lattice/io.h"
+#include "tests/run.h"
+
+namespace {
+
+const char* const kHeuristics[] = {"solve_class", "solve_blocks", "solve_cover", "solve_best", "solve_sweep"};
+const char* const kFamilies[] = {"blob", "sparse", "rows", "tree", "ring", "repeats", "far"};
+
+std::string generate(const std::string& family, int cells, int seed, const std::string& extra = "") {
+  RunResult r = run_program("make_instance", "",
+                            family + " --cells " + std::to_string(cells) + " --seed " + std::to_string(seed) + " " + extra);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+std::vector<Cell> parse(const std::string& text) {
+  Scanner s = scan_memory(text.data(), text.size());
+  int32_t n = 0, cost = 0;
+  double gamma = 0;
+  std::vector<Cell> xy;
+  read_text(s, n, cost, gamma, xy, 1u << 30);
+  return xy;
+}
+
+size_t answer_length(const std::string& out) { return size_t(std::stoull(out.substr(0, out.find('\n')))); }
+
+int check(const std::string& instance, const std::string& answer, std::string* report = nullptr) {
+  std::string path = scratch_dir() + "/check.in";
+  write_file(path, instance);
+  RunResult r = run_program("check_answer", answer, path);
+  if (report) *report = r.out + r.err;
+  return r.status;
+}
+
+struct Param {
+  const char* family;
+  int cells;
+};
+
+class Generated : public testing::TestWithParam<Param> {};
+
+TEST_P(Generated, HeuristicsAreValidAndStable) {
+  for (int seed = 1; seed <= 2; ++seed) {
+    std::string inst = generate(GetParam().family, GetParam().cells, seed);
+    std::vector<Cell> xy = parse(inst);
+    std::string best;
+    for (const char* p : kHeuristics) {
+      RunResult a = run_program(p, inst), b = run_program(p, inst);
+      ASSERT_EQ(a.status, 0) << p << a.err;
+      ASSERT_EQ(a.err, "");
+      ASSERT_EQ(a.out, b.out) << p;
+      std::string report;
+      ASSERT_EQ(check(inst, a.out, &report), 0) << p << "\n" << report;
+      if (std::string(p) == "solve_best") best = a.out;
+    }
+    size_t n_best = answer_length(best);
+    ASSERT_LE(n_best, colors(xy).size());
+    ASSERT_LE(n_best, greedy(xy).size());
+  }
+}
+
+std::vector<Param> params() {
+  std::vector<Param> v;
+  for (const char* f : kFamilies)
+    for (int cells : {0, 1, 3, 7, 20, 100, 1000, 5000}) v.push_back({f, cells});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Generated, testing::ValuesIn(params()),
+                         [](const testing::TestParamInfo<Param>& i) {
+                           return std::string(i.param.family) + "_" + std::to_string(i.param.cells);
+                         });
+
+TEST(Exact, AgreeAndNeverLongerThanAHeuristic) {
+  for (const char* f : {"blob", "sparse", "tree", "ring", "repeats", "far"}) {
+    for (int cells : {5, 12, 20, 31, 40, 60}) {
+      for (int seed = 1; seed <= 2; ++seed) {
+        std::string inst = generate(f, cells, seed);
+        RunResult a = run_program("solve_subsets", inst), b = run_program("solve_subsets_v2", inst);
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(a.out, b.out) << f << " " << cells;
+        ASSERT_EQ(check(inst, a.out), 0);
+        for (const char* p : kHeuristics) ASSERT_LE(answer_length(a.out), answer_length(run_program(p, inst).out)) << p;
+      }
+    }
+  }
+}
+
+TEST(CheckAnswer, Verdicts) {
+  std::string inst = "4 0 0\n0 0\n1 0\n0 1\n1 1\n";  // two triangles sharing (1,0), (0,1)
+  std::string report;
+  EXPECT_EQ(check(inst, "1\n1 0\n", &report), 0) << report;
+  EXPECT_EQ(report, "cells 4, triangles 2, removed 1, triangles left 0: valid\n");
+  EXPECT_EQ(check(inst, "0\n", &report), 1);
+  EXPECT_NE(report.find("triangle 0 0, 1 0, 0 1 is left"), std::string::npos) << report;
+  EXPECT_EQ(check(inst, "1\n5 5\n", &report), 1);
+  EXPECT_NE(report.find("cell 5 5 is not in the instance"), std::string::npos) << report;
+  EXPECT_EQ(check(inst, "2\n1 0\n", &report), 1);
+  EXPECT_NE(report.find("the count line says 2 but 1 cells follow"), std::string::npos) << report;
+  EXPECT_EQ(check(inst, "1\n1 0", &report), 2);
+  EXPECT_EQ(check(inst, "one\n", &report), 2);
+  EXPECT_EQ(check(inst, "1\n1  0\n", &report), 2);
+  EXPECT_EQ(check("3 0 0\n0 0\n", "0\n", &report), 2);  // a damaged instance
+  RunResult r = run_program("check_answer", "", "/nonexistent/file");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "check_answer: error: cannot open /nonexistent/file: No such file or directory\n");
+}
+
+TEST(MakeInstance, SameSeedSameBytes) {
+  for (const char* f : kFamilies) {
+    EXPECT_EQ(generate(f, 500, 9), generate(f, 500, 9));
+    if (std::string(f) != "rows" && std::string(f) != "ring") {
+      EXPECT_NE(generate(f, 500, 9), generate(f, 500, 10)) << f;
+    }
+  }
+  std::string text = generate("far", 4000, 1);
+  std::vector<Cell> xy = parse(text);
+  bool edge = false, overflow = false;
+  for (Cell c : xy) {
+    edge |= c.x == INT32_MAX || c.x == INT32_MIN || c.y == INT32_MAX || c.y == INT32_MIN;
+    overflow |= int64_t(c.y) - c.x > INT32_MAX || int64_t(c.y) - c.x < INT32_MIN;
+  }
+  EXPECT_TRUE(edge);
+  EXPECT_TRUE(overflow);
+}
+
+}  // namespace
