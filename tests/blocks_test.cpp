@@ -78,7 +78,7 @@ std::vector<Cell> random_cells(std::mt19937& rng) {
   std::vector<Cell> v(n);
   for (Cell& c : v) {
     c = {int(rng() % unsigned(span)), int(rng() % unsigned(span))};
-    if (edge) c = {c.x + INT_MAX - span + 1, c.y + INT_MIN};
+    if (edge) c = {c.x + (INT_MAX - span + 1), c.y + INT_MIN};
   }
   for (size_t k = rng() % 4; k > 0 && n > 0; --k) v.push_back(v[rng() % n]);  // repeats
   return v;
