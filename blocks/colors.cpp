@@ -48,7 +48,7 @@ Blocks number_cells(const std::vector<Cell>& xy) {
   b.xy = &xy;
   b.set = make_set(xy);
   b.last.resize(size_t(rank_cells(b.set)));
-  for (size_t i = 0; i < xy.size(); ++i) b.last[size_t(slot_of(b.set, xy[i]))] = int32_t(i);
+  for (size_t i = 0; i < xy.size(); ++i) b.last[member_slot(b.set, xy[i])] = int32_t(i);
   return b;
 }
 

@@ -11,14 +11,14 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   inc.id_of_slot.assign(size_t(rank_cells(inc.set)), -1);
   std::vector<uint8_t> anchored(inc.id_of_slot.size());
   auto id = [&](Cell c) {
-    int32_t& k = inc.id_of_slot[size_t(slot_of(inc.set, c))];
+    int32_t& k = inc.id_of_slot[member_slot(inc.set, c)];
     if (k < 0) {
       k = int32_t(inc.cell_of.size());
       inc.cell_of.push_back(c);
     }
   };
   for (Cell p : cells) {
-    uint8_t& seen = anchored[size_t(slot_of(inc.set, p))];
+    uint8_t& seen = anchored[member_slot(inc.set, p)];
     if (seen) continue;  // a repeat finds its triangles numbered already
     seen = 1;
     unsigned m = around_mask(inc.set, p);

@@ -5,8 +5,6 @@
 
 namespace {
 
-size_t add_tile(CellSet& s, int64_t tx, int64_t ty);
-
 void grow(CellSet& s, size_t capacity) {
   std::vector<uint64_t> keys(capacity, kFree), words(capacity, 0);
   uint64_t mask = capacity - 1;
@@ -50,15 +48,16 @@ void make_table(CellSet& s, size_t hint) {
   s.tiles = 0;
 }
 
-// Moves a directly addressed set into a table, for an insert outside its box.
+void table_insert(CellSet& s, Cell c) {
+  size_t i = add_tile(s, c.x >> 3, c.y >> 3);
+  s.words[i] |= uint64_t{1} << (((c.y & 7) << 3) | (c.x & 7));
+}
+
+// Moves a bitmap into a table, for an insert outside its box.
 void to_table(CellSet& s) {
   CellSet t;
   make_table(t, s.words.size());
-  for (size_t i = 0; i < s.words.size(); ++i) {
-    if (!s.words[i]) continue;
-    size_t j = add_tile(t, s.tx0 + int64_t(i % s.tw), s.ty0 + int64_t(i / s.tw));
-    t.words[j] = s.words[i];
-  }
+  for_each_cell(s, [&](Cell c) { table_insert(t, c); });
   s = std::move(t);
 }
 
@@ -72,55 +71,88 @@ CellSet make_empty_set(size_t hint) {
 
 CellSet make_set(const std::vector<Cell>& cells) {
   CellSet s;
-  if (cells.empty()) return s;
+  if (cells.empty()) {
+    make_table(s, 1);
+    return s;
+  }
   int32_t x0 = std::numeric_limits<int32_t>::max(), x1 = std::numeric_limits<int32_t>::min();
   int32_t y0 = x0, y1 = x1;
   for (Cell c : cells) {
     x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
     y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
   }
-  int64_t tx0 = x0 >> 3, ty0 = y0 >> 3;
-  uint64_t tw = uint64_t((x1 >> 3) - tx0 + 1), th = uint64_t((y1 >> 3) - ty0 + 1);
-  // Direct addressing when the box costs at most about 4 bytes per cell.
-  if (tw <= (cells.size() / 2 + 1024) / th) {
+  uint64_t stride = uint64_t(int64_t(x1) - x0 + 3), rows = uint64_t(int64_t(y1) - y0 + 3);
+  if (stride <= (32 * uint64_t(cells.size()) + 65536) / rows) {
     s.direct = true;
-    s.tx0 = tx0, s.ty0 = ty0, s.tw = tw, s.th = th;
-    s.words.assign(size_t(tw * th), 0);
-    for (Cell c : cells) s.words[size_t(uint64_t((c.y >> 3) - ty0) * tw + uint64_t((c.x >> 3) - tx0))] |= uint64_t{1} << bit_of(c);
+    s.x0 = int64_t(x0) - 1, s.y0 = int64_t(y0) - 1, s.stride = stride, s.rows = rows;
+    s.words.assign(size_t((stride * rows + 63) / 64), 0);
+    for (Cell c : cells) {
+      size_t b = size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0));
+      s.words[b >> 6] |= uint64_t{1} << (b & 63);
+    }
     return s;
   }
   make_table(s, cells.size() / 4 + 1);
-  int64_t last_tx = std::numeric_limits<int64_t>::min(), last_ty = 0;
-  size_t last = 0;
-  for (Cell c : cells) {
-    int64_t tx = c.x >> 3, ty = c.y >> 3;
-    if (tx != last_tx || ty != last_ty) {
-      last = add_tile(s, tx, ty);
-      last_tx = tx, last_ty = ty;
-    }
-    s.words[last] |= uint64_t{1} << bit_of(c);
-  }
+  for (Cell c : cells) table_insert(s, c);
   return s;
 }
 
 void insert(CellSet& s, Cell c) {
-  int64_t tx = c.x >> 3, ty = c.y >> 3;
-  size_t i = word_index(s, tx, ty);
-  if (i == kNone) {
-    if (s.direct) {
-      if (s.words.empty()) {  // the first member of an empty set
-        s.tx0 = tx, s.ty0 = ty, s.tw = 1, s.th = 1;
-        s.words.assign(1, 0);
-        i = 0;
-      } else {
-        to_table(s);
-        i = add_tile(s, tx, ty);
-      }
-    } else {
-      i = add_tile(s, tx, ty);
+  if (s.direct) {
+    size_t b = bit_index(s, c);
+    // Inside the box, not on its border: the border must stay blank.
+    uint64_t ix = uint64_t(c.x - s.x0), iy = uint64_t(c.y - s.y0);
+    if (b != kNone && ix - 1 < s.stride - 2 && iy - 1 < s.rows - 2) {
+      s.words[b >> 6] |= uint64_t{1} << (b & 63);
+      return;
     }
+    to_table(s);
   }
-  s.words[i] |= uint64_t{1} << bit_of(c);
+  table_insert(s, c);
+}
+
+unsigned around_mask_slow(const CellSet& s, Cell p) {
+  if (s.direct) {
+    unsigned m = 0;
+    for (int d = 0; d < 6; ++d) {
+      Cell q;
+      if (around(p, d, q) && contains(s, q)) m |= 1u << d;
+    }
+    return m;
+  }
+  int64_t tx = p.x >> 3, ty = p.y >> 3;
+  size_t home = tile_index(s, tx, ty);
+  uint64_t w = home == kNone ? 0 : s.words[home];
+  unsigned lx = unsigned(p.x & 7), ly = unsigned(p.y & 7);
+  if (lx - 1 < 6 && ly - 1 < 6) {  // all six neighbours share p's tile
+    unsigned b = ly * 8 + lx;
+    return unsigned((w >> (b - 1)) & 1) | unsigned((w >> (b - 8)) & 1) << 1 | unsigned((w >> (b - 7)) & 1) << 2 |
+           unsigned((w >> (b + 1)) & 1) << 3 | unsigned((w >> (b + 8)) & 1) << 4 | unsigned((w >> (b + 7)) & 1) << 5;
+  }
+  // On the rim of its tile: the neighbours lie in at most three other
+  // tiles, looked up once each.
+  int64_t seen_x[3], seen_y[3];
+  uint64_t seen_w[3];
+  int seen = 0;
+  unsigned m = 0;
+  for (int d = 0; d < 6; ++d) {
+    Cell q;
+    if (!around(p, d, q)) continue;
+    int64_t qx = q.x >> 3, qy = q.y >> 3;
+    uint64_t word = w;
+    if (qx != tx || qy != ty) {
+      int k = 0;
+      while (k < seen && (seen_x[k] != qx || seen_y[k] != qy)) ++k;
+      if (k == seen) {
+        size_t i = tile_index(s, qx, qy);
+        seen_x[k] = qx, seen_y[k] = qy, seen_w[k] = i == kNone ? 0 : s.words[i];
+        ++seen;
+      }
+      word = seen_w[k];
+    }
+    m |= unsigned((word >> (((q.y & 7) << 3) | (q.x & 7))) & 1) << d;
+  }
+  return m;
 }
 
 int32_t rank_cells(CellSet& s) {

@@ -1,14 +1,16 @@
-// CellSet: a set of distinct cells. Members live in tiles of 8 x 8 cells,
-// one 64-bit word per tile, so a cell and most of its neighbours share a
-// word. Tiles are addressed directly over their bounding box when that box
-// is small (dense instances), otherwise through a flat open-addressing table
-// keyed by the tile (scattered instances), with linear probing and a full
-// 64-bit mix of the key.
+// CellSet: a set of distinct cells, as bits in 64-bit words, in one of two
+// layouts chosen when it is built:
+// - direct: a bitmap over the bounding box, row by row, with a blank border
+//   of one cell, when the box costs at most 32 bits per cell (dense
+//   instances). A neighbour is a fixed offset from the cell's bit.
+// - table: tiles of 8 x 8 cells, one word each, in a flat open-addressing
+//   table keyed by the tile with a full 64-bit mix of the key and linear
+//   probing (scattered instances). A cell and most of its neighbours share a
+//   word.
 //
-// Cost: contains / insert / erase O(1) expected; around_mask reads one word
-// for most cells; building from n cells is O(n). Memory: 8 bytes per tile
-// (direct) or about 32 bytes per tile (table), plus 4 bytes per tile once
-// ranked.
+// Cost: contains / insert / erase O(1) expected; around_mask a few bit tests;
+// building from n cells is O(n). Memory: at most 4 bytes per cell (direct)
+// or about 32 bytes per tile (table), plus 4 bytes per word once ranked.
 //
 // Ranking numbers the members 0..D-1 (slot_of), which lets callers keep
 // per-cell arrays instead of maps. No caller depends on the order of slots.
@@ -23,10 +25,10 @@
 
 struct CellSet {
   bool direct = true;
-  int64_t tx0 = 0, ty0 = 0;     // direct: the lowest tile of the box
-  uint64_t tw = 0, th = 0;      // direct: the box size in tiles
+  int64_t x0 = 0, y0 = 0;       // direct: the corner of the box, border included
+  uint64_t stride = 0, rows = 0;  // direct: the box size, border included
   std::vector<uint64_t> keys;   // table: the tile of each slot, kFree if none
-  std::vector<uint64_t> words;  // member bits of each tile: bit 8 * ly + lx
+  std::vector<uint64_t> words;  // direct: the bitmap; table: each tile, bit 8 * ly + lx
   uint64_t cap_mask = 0;        // table: capacity - 1
   size_t tiles = 0;             // table: slots in use
   std::vector<int32_t> base;    // after rank_cells: members in earlier words
@@ -49,13 +51,8 @@ inline uint64_t mix64(uint64_t k) {
   return k;
 }
 
-// The word of tile (tx, ty), or kNone.
-inline size_t word_index(const CellSet& s, int64_t tx, int64_t ty) {
-  if (s.direct) {
-    uint64_t ix = uint64_t(tx - s.tx0), iy = uint64_t(ty - s.ty0);
-    if (ix >= s.tw || iy >= s.th) return kNone;
-    return size_t(iy * s.tw + ix);
-  }
+// The word of tile (tx, ty) of a table, or kNone.
+inline size_t tile_index(const CellSet& s, int64_t tx, int64_t ty) {
   uint64_t key = tile_key(tx, ty);
   size_t i = size_t(mix64(key) & s.cap_mask);
   for (;;) {
@@ -66,11 +63,22 @@ inline size_t word_index(const CellSet& s, int64_t tx, int64_t ty) {
   }
 }
 
-inline int bit_of(Cell c) { return ((c.y & 7) << 3) | (c.x & 7); }
+// The bit of c: its word times 64 plus its place in the word, or kNone.
+inline size_t bit_index(const CellSet& s, Cell c) {
+  if (s.direct) {
+    uint64_t ix = uint64_t(c.x - s.x0), iy = uint64_t(c.y - s.y0);
+    if (ix >= s.stride || iy >= s.rows) return kNone;
+    return size_t(iy * s.stride + ix);
+  }
+  size_t i = tile_index(s, c.x >> 3, c.y >> 3);
+  return i == kNone ? kNone : i * 64 + size_t(((c.y & 7) << 3) | (c.x & 7));
+}
+
+inline bool test_bit(const CellSet& s, size_t b) { return (s.words[b >> 6] >> (b & 63)) & 1; }
 
 inline bool contains(const CellSet& s, Cell c) {
-  size_t i = word_index(s, c.x >> 3, c.y >> 3);
-  return i != kNone && ((s.words[i] >> bit_of(c)) & 1);
+  size_t b = bit_index(s, c);
+  return b != kNone && test_bit(s, b);
 }
 
 CellSet make_set(const std::vector<Cell>& cells);
@@ -78,28 +86,22 @@ CellSet make_empty_set(size_t hint);
 void insert(CellSet& s, Cell c);
 
 inline void erase(CellSet& s, Cell c) {
-  size_t i = word_index(s, c.x >> 3, c.y >> 3);
-  if (i != kNone) s.words[i] &= ~(uint64_t{1} << bit_of(c));
+  size_t b = bit_index(s, c);
+  if (b != kNone) s.words[b >> 6] &= ~(uint64_t{1} << (b & 63));
 }
+
+// For tables, and for cells on or outside the border of a bitmap.
+unsigned around_mask_slow(const CellSet& s, Cell p);
 
 // Bit d set when around(p, d) exists and is a member.
 inline unsigned around_mask(const CellSet& s, Cell p) {
-  unsigned lx = unsigned(p.x & 7), ly = unsigned(p.y & 7);
-  if (lx - 1 < 6 && ly - 1 < 6) {  // all six neighbours share p's tile
-    size_t i = word_index(s, p.x >> 3, p.y >> 3);
-    if (i == kNone) return 0;
-    uint64_t w = s.words[i];
-    unsigned b = ly * 8 + lx;
-    return unsigned((w >> (b - 1)) & 1) | unsigned((w >> (b - 8)) & 1) << 1 |
-           unsigned((w >> (b - 7)) & 1) << 2 | unsigned((w >> (b + 1)) & 1) << 3 |
-           unsigned((w >> (b + 8)) & 1) << 4 | unsigned((w >> (b + 7)) & 1) << 5;
-  }
-  unsigned m = 0;
-  for (int d = 0; d < 6; ++d) {
-    Cell q;
-    if (around(p, d, q) && contains(s, q)) m |= 1u << d;
-  }
-  return m;
+  uint64_t ix = uint64_t(p.x - s.x0), iy = uint64_t(p.y - s.y0);
+  if (!s.direct || ix - 1 >= s.stride - 2 || iy - 1 >= s.rows - 2) return around_mask_slow(s, p);
+  // Inside the box every neighbour has a bit: the border is blank, and a
+  // step off the 32-bit range lands on the border.
+  size_t w = s.stride, b = size_t(iy * w + ix);
+  return unsigned(test_bit(s, b - 1)) | unsigned(test_bit(s, b - w)) << 1 | unsigned(test_bit(s, b - w + 1)) << 2 |
+         unsigned(test_bit(s, b + 1)) << 3 | unsigned(test_bit(s, b + w)) << 4 | unsigned(test_bit(s, b + w - 1)) << 5;
 }
 
 // True when p with its neighbours in directions d and (d + 1) % 6 is a
@@ -111,12 +113,17 @@ int32_t rank_cells(CellSet& s);
 
 // The number of member c after rank_cells, or -1 when c is not a member.
 inline int32_t slot_of(const CellSet& s, Cell c) {
-  size_t i = word_index(s, c.x >> 3, c.y >> 3);
-  if (i == kNone) return -1;
-  uint64_t w = s.words[i];
-  int b = bit_of(c);
-  if (!((w >> b) & 1)) return -1;
-  return s.base[i] + std::popcount(w & ((uint64_t{1} << b) - 1));
+  size_t b = bit_index(s, c);
+  if (b == kNone) return -1;
+  uint64_t w = s.words[b >> 6];
+  if (!((w >> (b & 63)) & 1)) return -1;
+  return s.base[b >> 6] + std::popcount(w & ((uint64_t{1} << (b & 63)) - 1));
+}
+
+// slot_of for a cell known to be a member.
+inline size_t member_slot(const CellSet& s, Cell c) {
+  size_t b = bit_index(s, c);
+  return size_t(s.base[b >> 6]) + size_t(std::popcount(s.words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
 }
 
 inline int32_t around_slot(const CellSet& s, Cell p, int d) {
@@ -129,19 +136,17 @@ template <class F>
 void for_each_cell(const CellSet& s, F&& f) {
   for (size_t i = 0; i < s.words.size(); ++i) {
     uint64_t w = s.words[i];
-    if (!w) continue;
-    int64_t tx, ty;
-    if (s.direct) {
-      tx = s.tx0 + int64_t(i % s.tw);
-      ty = s.ty0 + int64_t(i / s.tw);
-    } else {
-      tx = int64_t(s.keys[i] >> 32) - (int64_t{1} << 28);
-      ty = int64_t(s.keys[i] & 0xffffffffu) - (int64_t{1} << 28);
-    }
     while (w) {
-      int b = std::countr_zero(w);
+      size_t b = size_t(std::countr_zero(w));
       w &= w - 1;
-      f(Cell{int32_t(tx * 8 + (b & 7)), int32_t(ty * 8 + (b >> 3))});
+      if (s.direct) {
+        size_t pos = i * 64 + b;
+        f(Cell{int32_t(s.x0 + int64_t(pos % s.stride)), int32_t(s.y0 + int64_t(pos / s.stride))});
+      } else {
+        int64_t tx = int64_t(s.keys[i] >> 32) - (int64_t{1} << 28);
+        int64_t ty = int64_t(s.keys[i] & 0xffffffffu) - (int64_t{1} << 28);
+        f(Cell{int32_t(tx * 8 + int64_t(b & 7)), int32_t(ty * 8 + int64_t(b >> 3))});
+      }
     }
   }
 }

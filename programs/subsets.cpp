@@ -264,7 +264,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
   size_t D = size_t(rank_cells(set));
   std::vector<int32_t> first_pos(D, -1);
   for (size_t i = 0; i < xy.size(); ++i) {
-    int32_t& f = first_pos[size_t(slot_of(set, xy[i]))];
+    int32_t& f = first_pos[member_slot(set, xy[i])];
     if (f < 0) f = int32_t(i);
   }
   // Every triangle once, at its anchor, as slots.
