@@ -26,13 +26,13 @@ void warn(const std::string& what);               // "name: warning: what"
 // fails, every later read fails and leaves its target unchanged, as with a
 // stream in its failed state.
 struct Scanner {
-  enum Why { kNone, kEnd, kNotNumber, kRange };
+  enum Why { kFine, kEnd, kNotNumber, kRange };
   int fd = -1;  // -1: the bytes are all in memory
   const char* p = nullptr;
   const char* e = nullptr;
   std::vector<char> buf;
   bool failed = false;
-  Why why = kNone;
+  Why why = kFine;
   int read_errno = 0;  // set when the descriptor could not be read
 };
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+
+#include "programs/cli.h"
 
 struct Extremes {
   int64_t a0 = std::numeric_limits<int64_t>::max();  // smallest
@@ -34,3 +37,11 @@ inline int64_t count_between(const Extremes& e) {
   int64_t hi = std::min<int64_t>(2 * A - 1, e.a0 + e.a1 - 1);
   return std::max<int64_t>(0, hi - lo + 1);
 }
+
+// Reads n, then n values, as formatted extraction would: after a failed read
+// the rest are 0. An empty error means the count can be computed.
+struct ValuesRead {
+  Extremes ex;
+  std::string error, warning;
+};
+ValuesRead read_values(Scanner& s);

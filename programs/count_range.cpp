@@ -3,10 +3,6 @@
 // two smallest). The count is the length of an interval, so only those
 // three values are kept: O(n) time, O(1) memory, whatever n is. The
 // arithmetic is 64-bit, so no value can overflow it.
-#include <algorithm>
-#include <cstdint>
-#include <string>
-
 #include "programs/cli.h"
 #include "programs/count.h"
 
@@ -20,35 +16,12 @@ static const char kHelp[] =
 int main(int argc, char** argv) {
   start(argc, argv, "count_range", kHelp);
   Scanner s = scan_fd(0);
-  int32_t n = 0;
-  if (!scan_int(s, n)) {
-    if (s.read_errno) fail("cannot read the input");
-    if (s.why == Scanner::kRange) fail("the value count is beyond the 32-bit range");
-    fail(s.why == Scanner::kEnd ? "the input is empty: it must start with a value count"
-                                : "the input does not start with a value count");
-  }
-  if (n < 2) fail("the value count " + std::to_string(n) + " is below 2: the count needs the two smallest values");
-  Extremes ex;
-  int32_t k = 0;
-  for (; k < n; ++k) {
-    int32_t v = 0;
-    bool ok = scan_int(s, v);
-    add_value(ex, v);
-    if (!ok) break;
-  }
-  if (k < n) {
-    std::string what = s.why == Scanner::kEnd ? "the input ended after " + std::to_string(k) + " of " + std::to_string(n) + " values"
-                       : s.why == Scanner::kRange ? "value " + std::to_string(k) + " is beyond the 32-bit range and reads as " + std::to_string(ex.last)
-                                                  : "value " + std::to_string(k) + " is not a number";
-    if (s.why != Scanner::kEnd) ++k;
-    // Every value after the failed read stays 0.
-    if (k < n) add_value(ex, 0);
-    if (k + 1 < n) add_value(ex, 0);
-    warn(what + "; the rest read as 0");
-  }
+  ValuesRead r = read_values(s);
   if (s.read_errno) fail("cannot read the input");
+  if (!r.error.empty()) fail(r.error);
+  if (!r.warning.empty()) warn(r.warning);
   Writer w;
-  put_int(w, count_between(ex));
+  put_int(w, count_between(r.ex));
   put_text(w, "\n", 1);
   finish(w);
   return 0;

@@ -2,9 +2,8 @@
 // deletes every cell that still anchors a surviving triangle. O(n).
 #include <vector>
 
-#include "lattice/cellset.h"
 #include "lattice/io.h"
-#include "programs/shuffle.h"
+#include "programs/strategies.h"
 
 static const char kHelp[] =
     "usage: solve_sweep < instance\n"
@@ -21,25 +20,6 @@ int main(int argc, char** argv) {
   std::vector<Cell> xy;
   read_instance(n, cost, gamma, xy);
 
-  CellSet set = make_set(xy);
-  std::mt19937 gen(kSweepSeed);
-  shuffle_cells(xy, gen);
-  // The deleted cells are marked in place: the deletion order is the
-  // shuffled order.
-  std::vector<bool> deleted(xy.size());
-  uint64_t count = 0;
-  for (size_t k = 0; k < xy.size(); ++k) {
-    unsigned m = around_mask(set, xy[k]);
-    if ((m & 3) == 3 || (m & 24) == 24) {
-      deleted[k] = true;
-      ++count;
-      erase(set, xy[k]);
-    }
-  }
-  Writer w;
-  put_count(w, count);
-  for (size_t k = 0; k < xy.size(); ++k)
-    if (deleted[k]) put_cell(w, xy[k]);
-  finish(w);
+  write_answer(sweep_list(xy));
   return 0;
 }

@@ -1,0 +1,38 @@
+#include "programs/strategies.h"
+
+#include <array>
+
+#include "lattice/cellset.h"
+#include "programs/shuffle.h"
+
+std::vector<Cell> class_list(const std::vector<Cell>& xy) {
+  CellSet set = make_set(xy);
+  std::array<int32_t, 3> count{0, 0, 0};
+  for (Cell p : xy)
+    if (in_triangle(around_mask(set, p))) ++count[size_t(color_class(p))];
+  // Fewest cells first, the lower class on a tie.
+  int chosen = 0;
+  for (int c = 1; c < 3; ++c)
+    if (count[size_t(c)] < count[size_t(chosen)]) chosen = c;
+  // A second pass instead of a list of all triangle cells.
+  std::vector<Cell> out;
+  out.reserve(size_t(count[size_t(chosen)]));
+  for (Cell p : xy)
+    if (color_class(p) == chosen && in_triangle(around_mask(set, p))) out.push_back(p);
+  return out;
+}
+
+std::vector<Cell> sweep_list(std::vector<Cell>& xy) {
+  CellSet set = make_set(xy);
+  std::mt19937 gen(kSweepSeed);
+  shuffle_cells(xy, gen);
+  std::vector<Cell> out;
+  for (Cell p : xy) {
+    unsigned m = around_mask(set, p);
+    if ((m & 3) == 3 || (m & 24) == 24) {
+      out.push_back(p);
+      erase(set, p);
+    }
+  }
+  return out;
+}

@@ -1,0 +1,32 @@
+// The instance reader against formatted stream extraction, and within its
+// input: the bytes are copied into an allocation of exactly their size.
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "lattice/io.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::unique_ptr<char[]> copy(new char[size ? size : 1]);
+  std::memcpy(copy.get(), data, size);
+  Scanner s = scan_memory(copy.get(), size);
+  int32_t n = 0, cost = 0;
+  double gamma = 0;
+  std::vector<Cell> xy;
+  ReadReport rep = read_text(s, n, cost, gamma, xy, 4096);
+
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  int32_t wn = 0, wcost = 0;
+  double wgamma = 0;
+  in >> wn >> wcost >> wgamma;
+  if (wn != n) __builtin_trap();
+  if (rep.kind == ReadReport::kError) {
+    if (wn >= 0 && wn <= 4096 && wn != 2147483647) __builtin_trap();
+    return 0;
+  }
+  if (wcost != cost || std::memcmp(&wgamma, &gamma, sizeof gamma) != 0) __builtin_trap();
+  std::vector<Cell> want(static_cast<size_t>(wn));
+  for (Cell& c : want) in >> c.x >> c.y;
+  if (want != xy) __builtin_trap();
+  return 0;
+}
