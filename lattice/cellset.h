@@ -104,6 +104,18 @@ inline unsigned around_mask(const CellSet& s, Cell p) {
          unsigned(test_bit(s, b + 1)) << 3 | unsigned(test_bit(s, b + w)) << 4 | unsigned(test_bit(s, b + w - 1)) << 5;
 }
 
+// Fetches the words that around_mask(s, p) will read, ahead of a visit in
+// random order.
+inline void prefetch_around(const CellSet& s, Cell p) {
+  if (!s.direct) return;
+  uint64_t ix = uint64_t(p.x - s.x0), iy = uint64_t(p.y - s.y0);
+  if (ix >= s.stride || iy - 1 >= s.rows - 2) return;
+  size_t b = size_t(iy * s.stride + ix);
+  __builtin_prefetch(&s.words[b >> 6]);
+  __builtin_prefetch(&s.words[(b - s.stride) >> 6]);
+  __builtin_prefetch(&s.words[(b + s.stride) >> 6]);
+}
+
 // True when p with its neighbours in directions d and (d + 1) % 6 is a
 // triangle of the set, for some d.
 inline bool in_triangle(unsigned mask) { return (mask & ((mask >> 1) | (mask << 5))) & 63; }
@@ -131,7 +143,8 @@ inline int32_t around_slot(const CellSet& s, Cell p, int d) {
   return around(p, d, q) ? slot_of(s, q) : -1;
 }
 
-// Calls f(cell) for every member, in no particular order.
+// Calls f(cell) for every member: by rows (y, then x) when direct, in no
+// particular order otherwise.
 template <class F>
 void for_each_cell(const CellSet& s, F&& f) {
   for (size_t i = 0; i < s.words.size(); ++i) {

@@ -27,7 +27,10 @@ std::vector<Cell> sweep_list(std::vector<Cell>& xy) {
   std::mt19937 gen(kSweepSeed);
   shuffle_cells(xy, gen);
   std::vector<Cell> out;
-  for (Cell p : xy) {
+  constexpr size_t kAhead = 16;  // the visits are in random order
+  for (size_t k = 0; k < xy.size(); ++k) {
+    if (k + kAhead < xy.size()) prefetch_around(set, xy[k + kAhead]);
+    Cell p = xy[k];
     unsigned m = around_mask(set, p);
     if ((m & 3) == 3 || (m & 24) == 24) {
       out.push_back(p);
