@@ -4,6 +4,9 @@
 #include <array>
 #include <numeric>
 #include <string>
+#ifdef TRI_TRACE
+#include <cstdio>
+#endif
 
 #include "lattice/io.h"
 
@@ -127,6 +130,39 @@ int32_t bound(Search& s, int32_t& lower) {
   return best;
 }
 
+// Keeps every cell a whose surviving triangles all hold some free cell b of
+// a lower position: a list with a and without b is no smaller than the
+// list with b instead and comes later in the order of positions, and a list
+// with both is not the smallest. Returns false on a contradiction.
+bool keep_dominated(Search& s) {
+  const Group& g = *s.g;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t a = 0; a < g.pos.size(); ++a) {
+      if (s.status[a] != kFree) continue;
+      // Candidates b: the free cells of a's first surviving triangle.
+      int32_t first = -1;
+      for (int32_t k = g.first[a]; k < g.first[a + 1] && first < 0; ++k)
+        if (!s.hit[size_t(g.list[size_t(k)])]) first = g.list[size_t(k)];
+      if (first < 0) continue;
+      for (int32_t b : g.tri[size_t(first)]) {
+        // Local cells run from the highest position down.
+        if (size_t(b) <= a || s.status[size_t(b)] != kFree) continue;
+        bool covers = true;
+        for (int32_t k = g.first[a]; k < g.first[a + 1] && covers; ++k) {
+          const auto& t = g.tri[size_t(g.list[size_t(k)])];
+          if (!s.hit[size_t(g.list[size_t(k)])]) covers = t[0] == b || t[1] == b || t[2] == b;
+        }
+        if (!covers) continue;
+        if (!assign(s, int32_t(a), kKeep)) return false;
+        changed = true;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
 struct Frame {
   std::array<int32_t, 3> cand;
   int32_t m;   // branches
@@ -148,9 +184,10 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
   size_t next_cell = 0;  // by position: no free cell below this index matters
   std::vector<size_t> next_at;  // next_cell when each frame was pushed
   for (;;) {
-    s.steps += 1 + g.tri.size();  // a step costs one pass over the triangles
+    s.steps += 1 + 2 * g.tri.size();  // a step costs about two passes over the triangles
     if (s.steps > s.limit) return Found::kGaveUp;
     int32_t t = -1;
+    if (ok) ok = keep_dominated(s);
     if (ok) {
       int32_t lower = 0;
       t = bound(s, lower);
@@ -220,6 +257,7 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   return s;
 }
 
+
 // Solves one group; appends its positions. False when out of steps.
 bool solve_group(const Group& g, uint64_t limit, uint64_t& steps, std::vector<int32_t>& positions) {
   // A first answer: the smallest colour class of the group's cells, since
@@ -240,7 +278,13 @@ bool solve_group(const Group& g, uint64_t limit, uint64_t& steps, std::vector<in
     best = found;
     size = 0;
     for (uint8_t st : best) size += st == kDel;
+#ifdef TRI_TRACE
+    fprintf(stderr, "group %zu cells %zu tris: found %d at %llu\n", g.pos.size(), g.tri.size(), size, (unsigned long long)steps);
+#endif
   }
+#ifdef TRI_TRACE
+  fprintf(stderr, "group min %d proven at %llu\n", size, (unsigned long long)steps);
+#endif
   // The positions, from the highest down.
   Search s = start_search(g, size, limit, steps);
   Found r = search(s, true, found);
