@@ -139,6 +139,17 @@ inline size_t member_slot(const CellSet& s, Cell c) {
 }
 
 inline int32_t around_slot(const CellSet& s, Cell p, int d) {
+  if (s.direct) {  // inside the box: a fixed offset from p's bit
+    uint64_t ix = uint64_t(p.x - s.x0), iy = uint64_t(p.y - s.y0);
+    if (ix - 1 < s.stride - 2 && iy - 1 < s.rows - 2) {
+      const int64_t w = int64_t(s.stride);
+      const int64_t off[6] = {-1, -w, 1 - w, 1, w, w - 1};
+      size_t b = size_t(int64_t(iy * s.stride + ix) + off[d]);
+      uint64_t word = s.words[b >> 6];
+      if (!((word >> (b & 63)) & 1)) return -1;
+      return s.base[b >> 6] + std::popcount(word & ((uint64_t{1} << (b & 63)) - 1));
+    }
+  }
   Cell q;
   return around(p, d, q) ? slot_of(s, q) : -1;
 }
