@@ -138,6 +138,8 @@ bool keep_dominated(Search& s) {
   const Group& g = *s.g;
   for (bool changed = true; changed;) {
     changed = false;
+    s.steps += g.pos.size();  // each pass is counted: they can repeat
+    if (s.steps > s.limit) return false;
     for (size_t a = 0; a < g.pos.size(); ++a) {
       if (s.status[a] != kFree) continue;
       // Candidates b: the free cells of a's first surviving triangle.
@@ -184,10 +186,10 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
   size_t next_cell = 0;  // by position: no free cell below this index matters
   std::vector<size_t> next_at;  // next_cell when each frame was pushed
   for (;;) {
-    s.steps += 1 + 2 * g.tri.size();  // a step costs about two passes over the triangles
-    if (s.steps > s.limit) return Found::kGaveUp;
+    s.steps += 1 + g.tri.size();  // a step costs a pass over the triangles
     int32_t t = -1;
     if (ok) ok = keep_dominated(s);
+    if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
       t = bound(s, lower);
