@@ -4,9 +4,6 @@
 #include <array>
 #include <numeric>
 #include <string>
-#ifdef TRI_TRACE
-#include <cstdio>
-#endif
 
 #include "lattice/io.h"
 
@@ -115,17 +112,21 @@ int32_t bound(Search& s, int32_t& lower) {
   ++s.mark;
   lower = 0;
   int32_t best = -1, best_free = 4;
-  for (size_t t = 0; t < g.tri.size(); ++t) {
-    if (s.hit[t]) continue;
-    int free = 3 - s.kept[t];
-    if (free < best_free) best = int32_t(t), best_free = free;
-    bool disjoint = true;
-    for (int32_t u : g.tri[t])
-      if (s.status[size_t(u)] == kFree && s.stamp[size_t(u)] == s.mark) disjoint = false;
-    if (!disjoint) continue;
-    ++lower;
-    for (int32_t u : g.tri[t])
-      if (s.status[size_t(u)] == kFree) s.stamp[size_t(u)] = s.mark;
+  // Triangles with one corner kept block fewer cells, so they are packed
+  // first: the packing, and the bound, come out larger.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t t = 0; t < g.tri.size(); ++t) {
+      if (s.hit[t] || (s.kept[t] == 0) != (pass == 1)) continue;
+      int free = 3 - s.kept[t];
+      if (free < best_free) best = int32_t(t), best_free = free;
+      bool disjoint = true;
+      for (int32_t u : g.tri[t])
+        if (s.status[size_t(u)] == kFree && s.stamp[size_t(u)] == s.mark) disjoint = false;
+      if (!disjoint) continue;
+      ++lower;
+      for (int32_t u : g.tri[t])
+        if (s.status[size_t(u)] == kFree) s.stamp[size_t(u)] = s.mark;
+    }
   }
   return best;
 }
@@ -280,13 +281,7 @@ bool solve_group(const Group& g, uint64_t limit, uint64_t& steps, std::vector<in
     best = found;
     size = 0;
     for (uint8_t st : best) size += st == kDel;
-#ifdef TRI_TRACE
-    fprintf(stderr, "group %zu cells %zu tris: found %d at %llu\n", g.pos.size(), g.tri.size(), size, (unsigned long long)steps);
-#endif
   }
-#ifdef TRI_TRACE
-  fprintf(stderr, "group min %d proven at %llu\n", size, (unsigned long long)steps);
-#endif
   // The positions, from the highest down.
   Search s = start_search(g, size, limit, steps);
   Found r = search(s, true, found);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lattice/io.h"
 #include "tests/run.h"
 
 namespace {
@@ -36,6 +37,17 @@ struct Case {
 
 const std::vector<C> kHex = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
 const std::vector<C> kNine = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+
+std::string too_many(int32_t n) {
+  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit()) +
+         " cells)";
+}
+
+std::vector<C> eleven_triangles() {
+  std::vector<C> v;
+  for (int i = 0; i < 11; ++i) v.insert(v.end(), {{30 * i, 0}, {30 * i + 1, 0}, {30 * i, 1}});
+  return v;
+}
 
 std::vector<C> reversed(std::vector<C> v) { return {v.rbegin(), v.rend()}; }
 
@@ -85,6 +97,20 @@ std::vector<Case> cases() {
                warn(p, "the input does not start with a cell count; answering for no cells")});
   v.push_back({"negative_n", p, "-3 0 0\n", "", error(p, "the cell count -3 is negative"), 1});
   v.push_back({"huge_n", p, "99999999999 0 0\n", "", error(p, "the cell count is beyond the 32-bit range"), 1});
+  v.push_back({"header_only_n3", p, "3 0 0.5\n", "0\n", warn(p, "the input ended after 0 of 3 cells; the rest read as 0 0")});
+  v.push_back({"cost_beyond_range", p, "3 99999999999 0.5 0 0 1 0 0 1", "0\n",
+               warn(p, "cost is beyond the 32-bit range; all 3 cells read as 0 0")});
+  v.push_back({"x_beyond_range", p, "3 0 0 0 0 1 0 -3000000000 1", "0\n",
+               warn(p, "x of cell 2 is beyond the 32-bit range and reads as -2147483648; the rest read as 0")});
+  v.push_back({"y_beyond_range", p, "3 0 0 0 0 1 0 0 2147483648", "0\n",
+               warn(p, "y of cell 2 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
+  v.push_back({"nul_byte", p, std::string("3 0 0 0 0 1 0\0 0 1", 19), "0\n",
+               warn(p, "x of cell 2 is not a number; the rest read as 0")});
+  v.push_back({"non_ascii_bytes", p, "3 0 \xc3\xa9 0 0 1 0 0 1", "0\n", warn(p, "gamma is not a number; all 3 cells read as 0 0")});
+  v.push_back({"long_run_of_digits", p, "3 0 0 0 0 1 0 0 " + std::string(100000, '9'), "0\n",
+               warn(p, "y of cell 2 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
+  v.push_back({"long_gamma", p, "3 0 0." + std::string(100000, '5') + " 0 0 1 0 0 1", "1\n0 0\n", ""});
+  v.push_back({"too_many_for_memory", p, "2000000000 0 0\n", "", error(p, too_many(2000000000)), 1});
   // Cells, directions and classes.
   v.push_back({"three_in_a_row", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
   v.push_back({"one_triangle", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
@@ -170,7 +196,12 @@ std::vector<Case> cases() {
     v.push_back({"repeat_is_a_position", q, inst({{0, 0}, {0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
     v.push_back({"anchor_only", q, inst({{0, 0}, {0, -1}, {1, -1}}), "1\n0 0\n", ""});
     v.push_back({"three_in_a_row", q, inst({{0, 0}, {-1, 0}, {1, 0}}), "0\n", ""});
-    v.push_back({"beyond_31_cells", q, inst(ten_triangles()), ans(ten_anchors()), ""});
+    v.push_back({"thirty_cells", q, inst(ten_triangles()), ans(ten_anchors()), ""});
+    {
+      auto want = ten_anchors();
+      want.push_back({300, 0});
+      v.push_back({"beyond_31_cells", q, inst(eleven_triangles()), ans(want), ""});
+    }
     v.push_back({"no_wrap_across_ends", q, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
     v.push_back({"negative_n", q, "-2 0 0\n", "", error(q, "the cell count -2 is negative"), 1});
   }
