@@ -24,11 +24,14 @@ struct ReadReport {
 ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy,
                      size_t max_cells);
 
-// The most cells this machine can hold: half its memory, in cells.
-size_t cell_limit();
+// The most cells this machine can hold when each costs bytes_per_cell:
+// half its memory, so that a program is refused rather than killed.
+size_t cell_limit(size_t bytes_per_cell = sizeof(Cell));
 
 // read_text on standard input: prints the warning, or the error and exits.
-void read_instance(int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy);
+// bytes_per_cell is what the program needs per cell, input included.
+void read_instance(int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy,
+                   size_t bytes_per_cell = sizeof(Cell));
 
 inline void put_cell(Writer& w, Cell c) {
   if (w.buf.size() - w.len < 32) flush(w);

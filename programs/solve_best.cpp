@@ -21,7 +21,7 @@ std::vector<Cell> xy;
 
 int main(int argc, char** argv) {
   start(argc, argv, "solve_best", kHelp);
-  read_instance(n, cost, gamma, xy);
+  read_instance(n, cost, gamma, xy, 64);
   std::vector<Cell> a = colors(xy);
   std::vector<Cell> b = greedy(xy);
   write_answer(b.size() > a.size() ? a : b);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   start(argc, argv, "solve_blocks", kHelp);
   int32_t n = 0, cost = 0;
   double gamma = 0;
-  read_instance(n, cost, gamma, xy);
+  read_instance(n, cost, gamma, xy, 64);
   write_answer(colors(xy));
   return 0;
 }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;
-  read_instance(n, cost, gamma, xy);
+  read_instance(n, cost, gamma, xy, 16);
 
   write_answer(class_list(xy));
   return 0;

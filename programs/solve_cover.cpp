@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> cells;
-  read_instance(n, cost, gamma, cells);
+  read_instance(n, cost, gamma, cells, 64);
   Incidence inc = build_incidence(cells);
   std::vector<Cell>().swap(cells);
   write_answer(run_cover(inc, false));

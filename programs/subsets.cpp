@@ -369,7 +369,7 @@ int run_subsets(int argc, char** argv, const char* name, const char* help, Trian
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;
-  read_instance(n, cost, gamma, xy);
+  read_instance(n, cost, gamma, xy, 64);
   constexpr uint64_t kStepLimit = 1'000'000'000;
   ExactResult r = exact_cover(xy, kStepLimit);
   if (!r.solved)

@@ -39,7 +39,7 @@ const std::vector<C> kHex = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, 
 const std::vector<C> kNine = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
 
 std::string too_many(int32_t n) {
-  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit()) +
+  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit(16)) +
          " cells)";
 }
 
