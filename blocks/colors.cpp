@@ -1,6 +1,7 @@
 #include "blocks/colors.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "lattice/sort.h"
@@ -18,6 +19,7 @@ uint8_t smallest_class(const std::array<int32_t, 3>& c) {
 }
 
 void enter(Blocks& b, int32_t v, int32_t p) {
+  b.present[size_t(v)] = uint8_t(around_mask(b.set, (*b.xy)[size_t(v)]));
   b.tin[size_t(v)] = b.up[size_t(v)] = b.t++;
   b.par[size_t(v)] = p;
   b.cnt[size_t(v)] = {0, 0, 0};
@@ -41,6 +43,22 @@ void leave(Blocks& b, int32_t v) {
   }
 }
 
+// The index of the neighbour of cell v in direction d, which is present.
+int32_t present_neighbour(const Blocks& b, int32_t v, int d) {
+  const CellSet& s = b.set;
+  Cell p = (*b.xy)[size_t(v)];
+  size_t slot;
+  if (s.direct) {  // members lie inside the blank border
+    size_t bit = size_t(int64_t(uint64_t(p.y - s.y0) * s.stride + uint64_t(p.x - s.x0)) + b.step[size_t(d)]);
+    slot = size_t(s.base[bit >> 6]) + size_t(std::popcount(s.words[bit >> 6] & ((uint64_t{1} << (bit & 63)) - 1)));
+  } else {
+    Cell q;
+    around(p, d, q);
+    slot = member_slot(s, q);
+  }
+  return b.last[slot];
+}
+
 }  // namespace
 
 Blocks number_cells(const std::vector<Cell>& xy) {
@@ -49,6 +67,8 @@ Blocks number_cells(const std::vector<Cell>& xy) {
   b.set = make_set(xy);
   b.last.resize(size_t(rank_cells(b.set)));
   for (size_t i = 0; i < xy.size(); ++i) b.last[member_slot(b.set, xy[i])] = int32_t(i);
+  const int64_t w = int64_t(b.set.stride);
+  b.step = {-1, -w, 1 - w, 1, w, w - 1};
   return b;
 }
 
@@ -59,6 +79,7 @@ void dfs(Blocks& b) {
   b.par.assign(n, -1);
   b.cnt.resize(n);
   b.state.assign(n, 0);
+  b.present.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
     if (b.tin[i] >= 0) continue;
     enter(b, int32_t(i), -1);
@@ -66,14 +87,16 @@ void dfs(Blocks& b) {
     while (v >= 0) {  // the parent links are the stack
       size_t sv = size_t(v);
       int d = b.state[sv] & kDir;
-      if (d == 6) {
+      unsigned rest = unsigned(b.present[sv]) >> d;  // directions still to look at
+      if (rest == 0) {
         leave(b, v);
         v = b.par[sv];
         continue;
       }
-      ++b.state[sv];
-      int32_t u = neighbour(b, v, d);
-      if (u < 0 || u == b.par[sv]) continue;
+      d += std::countr_zero(rest);
+      b.state[sv] = uint8_t((b.state[sv] & ~kDir) | (d + 1));
+      int32_t u = present_neighbour(b, v, d);
+      if (u == b.par[sv]) continue;
       if (b.tin[size_t(u)] >= 0) {
         b.up[sv] = std::min(b.up[sv], b.tin[size_t(u)]);
       } else {
@@ -89,6 +112,7 @@ std::vector<Cell> dfs2(Blocks& b) {
   size_t n = xy.size();
   std::vector<int32_t>().swap(b.up);
   std::vector<std::array<int32_t, 3>>().swap(b.cnt);
+  std::vector<uint8_t>().swap(b.present);
   // Cells in entry order, so that a parent comes before its children.
   std::vector<int32_t> order(n);
   for (size_t v = 0; v < n; ++v) order[size_t(b.tin[v])] = int32_t(v);
