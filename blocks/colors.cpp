@@ -43,22 +43,6 @@ void leave(Blocks& b, int32_t v) {
   }
 }
 
-// The index of the neighbour of cell v in direction d, which is present.
-int32_t present_neighbour(const Blocks& b, int32_t v, int d) {
-  const CellSet& s = b.set;
-  Cell p = (*b.xy)[size_t(v)];
-  size_t slot;
-  if (s.direct) {  // members lie inside the blank border
-    size_t bit = size_t(int64_t(uint64_t(p.y - s.y0) * s.stride + uint64_t(p.x - s.x0)) + b.step[size_t(d)]);
-    slot = size_t(s.base[bit >> 6]) + size_t(std::popcount(s.words[bit >> 6] & ((uint64_t{1} << (bit & 63)) - 1)));
-  } else {
-    Cell q;
-    around(p, d, q);
-    slot = member_slot(s, q);
-  }
-  return b.last[slot];
-}
-
 }  // namespace
 
 Blocks number_cells(const std::vector<Cell>& xy) {
@@ -67,8 +51,6 @@ Blocks number_cells(const std::vector<Cell>& xy) {
   b.set = make_set(xy);
   b.last.resize(size_t(rank_cells(b.set)));
   for (size_t i = 0; i < xy.size(); ++i) b.last[member_slot(b.set, xy[i])] = int32_t(i);
-  const int64_t w = int64_t(b.set.stride);
-  b.step = {-1, -w, 1 - w, 1, w, w - 1};
   return b;
 }
 
@@ -95,7 +77,7 @@ void dfs(Blocks& b) {
       }
       d += std::countr_zero(rest);
       b.state[sv] = uint8_t((b.state[sv] & ~kDir) | (d + 1));
-      int32_t u = present_neighbour(b, v, d);
+      int32_t u = b.last[present_slot(b.set, (*b.xy)[sv], d)];
       if (u == b.par[sv]) continue;
       if (b.tin[size_t(u)] >= 0) {
         b.up[sv] = std::min(b.up[sv], b.tin[size_t(u)]);

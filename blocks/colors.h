@@ -32,7 +32,6 @@ struct Blocks {
   std::vector<std::array<int32_t, 3>> cnt;  // classes gathered by the walk from a cell
   std::vector<uint8_t> state;        // next direction (bits 0-2), walk's class (3-4), top (5)
   std::vector<uint8_t> present;      // the directions in which a cell has a neighbour
-  std::array<int64_t, 6> step{};     // in a bitmap: the bit offset of each direction
   int32_t t = 0;                     // search timer
 };
 

@@ -138,6 +138,21 @@ inline size_t member_slot(const CellSet& s, Cell c) {
   return size_t(s.base[b >> 6]) + size_t(std::popcount(s.words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
 }
 
+// slot_of(around(p, d)) for a member p whose neighbour in direction d is a
+// member too (a bitmap's members lie inside its blank border, so the
+// neighbour's bit is a fixed offset away).
+inline size_t present_slot(const CellSet& s, Cell p, int d) {
+  if (s.direct) {
+    const int64_t w = int64_t(s.stride);
+    int64_t off = d == 0 ? -1 : d == 1 ? -w : d == 2 ? 1 - w : d == 3 ? 1 : d == 4 ? w : w - 1;
+    size_t b = size_t(int64_t(uint64_t(p.y - s.y0) * s.stride + uint64_t(p.x - s.x0)) + off);
+    return size_t(s.base[b >> 6]) + size_t(std::popcount(s.words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
+  }
+  Cell q;
+  around(p, d, q);
+  return member_slot(s, q);
+}
+
 inline int32_t around_slot(const CellSet& s, Cell p, int d) {
   if (s.direct) {  // inside the box: a fixed offset from p's bit
     uint64_t ix = uint64_t(p.x - s.x0), iy = uint64_t(p.y - s.y0);
