@@ -46,6 +46,19 @@ ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::
   }
   std::string tail = problem.empty() ? "" : "; all " + std::to_string(n) + " cells read as 0 0";
   for (int32_t k = 0; k < n && problem.empty(); ++k) {
+    // Whole cells straight from the buffer while that is possible; the
+    // careful path below takes one cell at a block's end or at damage.
+    if (!s.failed) {
+      const char* q = s.p;
+      for (Cell c; k < n; ++k) {
+        const char* r = q;
+        if (!quick_int(r, s.e, c.x) || !quick_int(r, s.e, c.y)) break;
+        q = r;
+        xy.push_back(c);
+      }
+      s.p = q;
+      if (k == n) break;
+    }
     Cell c;
     bool got_x = scan_int(s, c.x);
     bool got_y = got_x && scan_int(s, c.y);

@@ -59,26 +59,32 @@ inline uint32_t eight_digits(uint64_t v) {
                   32);
 }
 
-// The common case inline: up to seven digits wholly inside the buffer,
-// converted eight bytes at a time without a branch per digit.
-inline bool scan_int(Scanner& s, int32_t& v) {
-  const char* q = s.p;
-  const char* e = s.e;
-  if (s.failed || e - q < 24) return scan_int_careful(s, v);
-  while (is_space(static_cast<unsigned char>(*q)))
-    if (e - ++q < 10) return scan_int_careful(s, v);
-  bool neg = *q == '-';
-  q += (*q == '-') | (*q == '+');
+// The common case on a local cursor: optional white space, an optional
+// sign and up to seven digits, with at least ten bytes left after the white
+// space, converted eight bytes at a time without a branch per digit. On
+// false q is unchanged and the careful path must decide.
+inline bool quick_int(const char*& q, const char* e, int32_t& v) {
+  const char* r = q;
+  if (e - r < 24) return false;
+  while (is_space(static_cast<unsigned char>(*r)))
+    if (e - ++r < 10) return false;
+  bool neg = *r == '-';
+  r += (*r == '-') | (*r == '+');
   uint64_t w;
-  __builtin_memcpy(&w, q, 8);
+  __builtin_memcpy(&w, r, 8);
   uint64_t hi = w & 0xf0f0f0f0f0f0f0f0ull, hi6 = (w + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull;
   uint64_t other = (hi ^ 0x3030303030303030ull) | (hi6 ^ 0x3030303030303030ull);  // non-digit bytes
   int len = other ? __builtin_ctzll(other) >> 3 : 8;
-  if (len == 0 || len == 8) return scan_int_careful(s, v);
+  if (len == 0 || len == 8) return false;
   uint32_t mag = eight_digits((w - 0x3030303030303030ull) << (8 * (8 - len)));
-  s.p = q + len;
+  q = r + len;
   v = neg ? -int32_t(mag) : int32_t(mag);
   return true;
+}
+
+inline bool scan_int(Scanner& s, int32_t& v) {
+  if (!s.failed && quick_int(s.p, s.e, v)) return true;
+  return scan_int_careful(s, v);
 }
 
 // Sign, digits, point, digits, exponent, as the stream takes a double.
