@@ -123,30 +123,28 @@ inline bool in_triangle(unsigned mask) { return (mask & ((mask >> 1) | (mask << 
 // Numbers the members 0..D-1 and returns D. The set must not change after.
 int32_t rank_cells(CellSet& s);
 
-// The number of member c after rank_cells, or -1 when c is not a member.
-inline int32_t slot_of(const CellSet& s, Cell c) {
-  size_t b = bit_index(s, c);
-  if (b == kNone) return -1;
-  uint64_t w = s.words[b >> 6];
-  if (!((w >> (b & 63)) & 1)) return -1;
-  return s.base[b >> 6] + std::popcount(w & ((uint64_t{1} << (b & 63)) - 1));
-}
-
-// slot_of for a cell known to be a member.
-inline size_t member_slot(const CellSet& s, Cell c) {
-  size_t b = bit_index(s, c);
+// The rank of the member whose bit is b.
+inline size_t rank_at(const CellSet& s, size_t b) {
   return size_t(s.base[b >> 6]) + size_t(std::popcount(s.words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
 }
 
+// The number of member c after rank_cells, or -1 when c is not a member.
+inline int32_t slot_of(const CellSet& s, Cell c) {
+  size_t b = bit_index(s, c);
+  return b != kNone && test_bit(s, b) ? int32_t(rank_at(s, b)) : -1;
+}
+
+// slot_of for a cell known to be a member.
+inline size_t member_slot(const CellSet& s, Cell c) { return rank_at(s, bit_index(s, c)); }
+
 // slot_of(around(p, d)) for a member p whose neighbour in direction d is a
-// member too (a bitmap's members lie inside its blank border, so the
-// neighbour's bit is a fixed offset away).
+// member too. A bitmap's members lie inside its blank border, so there the
+// neighbour's bit is a fixed offset away.
 inline size_t present_slot(const CellSet& s, Cell p, int d) {
   if (s.direct) {
     const int64_t w = int64_t(s.stride);
     int64_t off = d == 0 ? -1 : d == 1 ? -w : d == 2 ? 1 - w : d == 3 ? 1 : d == 4 ? w : w - 1;
-    size_t b = size_t(int64_t(uint64_t(p.y - s.y0) * s.stride + uint64_t(p.x - s.x0)) + off);
-    return size_t(s.base[b >> 6]) + size_t(std::popcount(s.words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
+    return rank_at(s, size_t(int64_t(bit_index(s, p)) + off));
   }
   Cell q;
   around(p, d, q);
@@ -154,17 +152,6 @@ inline size_t present_slot(const CellSet& s, Cell p, int d) {
 }
 
 inline int32_t around_slot(const CellSet& s, Cell p, int d) {
-  if (s.direct) {  // inside the box: a fixed offset from p's bit
-    uint64_t ix = uint64_t(p.x - s.x0), iy = uint64_t(p.y - s.y0);
-    if (ix - 1 < s.stride - 2 && iy - 1 < s.rows - 2) {
-      const int64_t w = int64_t(s.stride);
-      const int64_t off[6] = {-1, -w, 1 - w, 1, w, w - 1};
-      size_t b = size_t(int64_t(iy * s.stride + ix) + off[d]);
-      uint64_t word = s.words[b >> 6];
-      if (!((word >> (b & 63)) & 1)) return -1;
-      return s.base[b >> 6] + std::popcount(word & ((uint64_t{1} << (b & 63)) - 1));
-    }
-  }
   Cell q;
   return around(p, d, q) ? slot_of(s, q) : -1;
 }
