@@ -110,7 +110,8 @@ std::vector<Case> cases() {
   v.push_back({"long_run_of_digits", p, "3 0 0 0 0 1 0 0 " + std::string(100000, '9'), "0\n",
                warn(p, "y of cell 2 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
   v.push_back({"long_gamma", p, "3 0 0." + std::string(100000, '5') + " 0 0 1 0 0 1", "1\n0 0\n", ""});
-  v.push_back({"too_many_for_memory", p, "2000000000 0 0\n", "", error(p, too_many(2000000000)), 1});
+  if (cell_limit(16) < 2000000000)  // machines with 64 GiB or more could hold them
+    v.push_back({"too_many_for_memory", p, "2000000000 0 0\n", "", error(p, too_many(2000000000)), 1});
   // Cells, directions and classes.
   v.push_back({"three_in_a_row", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
   v.push_back({"one_triangle", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
