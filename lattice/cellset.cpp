@@ -85,6 +85,8 @@ CellSet make_set(const std::vector<Cell>& cells) {
   if (stride <= (32 * uint64_t(cells.size()) + 65536) / rows) {
     s.direct = true;
     s.x0 = int64_t(x0) - 1, s.y0 = int64_t(y0) - 1, s.stride = stride, s.rows = rows;
+    const int64_t w = int64_t(stride), steps[6] = {-1, -w, 1 - w, 1, w, w - 1};
+    std::copy(steps, steps + 6, s.step);
     s.words.assign(size_t((stride * rows + 63) / 64), 0);
     for (Cell c : cells) {
       size_t b = size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0));

@@ -27,6 +27,7 @@ struct CellSet {
   bool direct = true;
   int64_t x0 = 0, y0 = 0;       // direct: the corner of the box, border included
   uint64_t stride = 0, rows = 0;  // direct: the box size, border included
+  int64_t step[6] = {};           // direct: the bit offset of each direction
   std::vector<uint64_t> keys;   // table: the tile of each slot, kFree if none
   std::vector<uint64_t> words;  // direct: the bitmap; table: each tile, bit 8 * ly + lx
   uint64_t cap_mask = 0;        // table: capacity - 1
@@ -141,11 +142,7 @@ inline size_t member_slot(const CellSet& s, Cell c) { return rank_at(s, bit_inde
 // member too. A bitmap's members lie inside its blank border, so there the
 // neighbour's bit is a fixed offset away.
 inline size_t present_slot(const CellSet& s, Cell p, int d) {
-  if (s.direct) {
-    const int64_t w = int64_t(s.stride);
-    int64_t off = d == 0 ? -1 : d == 1 ? -w : d == 2 ? 1 - w : d == 3 ? 1 : d == 4 ? w : w - 1;
-    return rank_at(s, size_t(int64_t(bit_index(s, p)) + off));
-  }
+  if (s.direct) return rank_at(s, size_t(int64_t(bit_index(s, p)) + s.step[d]));
   Cell q;
   around(p, d, q);
   return member_slot(s, q);
