@@ -10,27 +10,23 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   inc.set = make_set(cells);
   inc.id_of_slot.assign(size_t(rank_cells(inc.set)), -1);
   std::vector<uint8_t> anchored(inc.id_of_slot.size());
-  auto id = [&](Cell c) {
-    int32_t& k = inc.id_of_slot[member_slot(inc.set, c)];
+  auto id = [&](size_t slot, Cell c) {
+    int32_t& k = inc.id_of_slot[slot];
     if (k < 0) {
       k = int32_t(inc.cell_of.size());
       inc.cell_of.push_back(c);
     }
   };
   for (Cell p : cells) {
-    uint8_t& seen = anchored[member_slot(inc.set, p)];
-    if (seen) continue;  // a repeat finds its triangles numbered already
-    seen = 1;
+    size_t sp = member_slot(inc.set, p);
+    if (anchored[sp]) continue;  // a repeat finds its triangles numbered already
+    anchored[sp] = 1;
     unsigned m = around_mask(inc.set, p);
-    Cell a, b;
-    if ((m & 3) == 3) {
-      around(p, 0, a), around(p, 1, b);
-      id(p), id(a), id(b);
-      ++inc.triangles;
-    }
-    if ((m & 24) == 24) {
-      around(p, 3, a), around(p, 4, b);
-      id(p), id(a), id(b);
+    for (int d : {0, 3}) {  // directions 0 and 1, then 3 and 4
+      if (((m >> d) & 3) != 3) continue;
+      Cell a, b;
+      around(p, d, a), around(p, d + 1, b);
+      id(sp, p), id(present_slot(inc.set, p, d), a), id(present_slot(inc.set, p, d + 1), b);
       ++inc.triangles;
     }
   }
@@ -57,8 +53,8 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
     bt_insert(ranked[group(c)][size_t(k - 1)], c);
     ++size[group(c)][size_t(k - 1)];
   }
-  auto lose = [&](Cell q, int bit) {  // q's triangle at bit has died
-    size_t c = size_t(cell_id(inc, q));
+  auto lose = [&](Cell p, int d, int bit) {  // the triangle at bit of p's neighbour d has died
+    size_t c = size_t(inc.id_of_slot[present_slot(inc.set, p, d)]);
     size_t g = group(c);
     int k = std::popcount(unsigned(inc.cell_tris[c] & 63));
     bt_erase(ranked[g][size_t(k - 1)], c);
@@ -90,10 +86,8 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
     killed += unsigned(std::popcount(tris));
     for (; tris; tris &= tris - 1) {
       int d = std::countr_zero(tris);
-      Cell a, b;
-      around(p, d, a), around(p, (d + 1) % 6, b);
-      lose(a, (d + 2) % 6);
-      lose(b, (d + 4) % 6);
+      lose(p, d, (d + 2) % 6);
+      lose(p, (d + 1) % 6, (d + 4) % 6);
     }
   }
   return removed;

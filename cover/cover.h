@@ -30,7 +30,6 @@ struct Incidence {
   uint64_t triangles = 0;           // T
 };
 
-inline int32_t cell_id(const Incidence& inc, Cell c) { return inc.id_of_slot[member_slot(inc.set, c)]; }
 
 Incidence build_incidence(const std::vector<Cell>& cells);
 
