@@ -30,7 +30,6 @@ struct Incidence {
   uint64_t triangles = 0;           // T
 };
 
-
 Incidence build_incidence(const std::vector<Cell>& cells);
 
 // The removal list in removal order: the single rule (by_class false) or the
