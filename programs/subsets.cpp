@@ -31,7 +31,7 @@ bool has_triangle(const CellSet& s, TriangleTest test) {
 
 namespace {
 
-enum : uint8_t { kFree = 0, kKeep = 1, kDel = 2 };
+enum : uint8_t { kOpen = 0, kKeep = 1, kDel = 2 };  // a cell undecided, kept, deleted
 
 // One group of triangles. Local cell 0 has the highest position.
 struct Group {
@@ -46,6 +46,7 @@ struct Search {
   std::vector<uint8_t> status;
   std::vector<uint8_t> kept, hit;  // per triangle: corners kept, corners deleted
   std::vector<int32_t> trail, queue, stamp;
+  std::vector<uint8_t> want;  // the status queued for each entry of queue
   int32_t dels = 0, budget = 0, mark = 0;
   uint64_t steps = 0, limit = 0;
 };
@@ -54,15 +55,13 @@ struct Search {
 // or when the budget is exceeded.
 bool assign(Search& s, int32_t c, uint8_t st) {
   const Group& g = *s.g;
-  s.queue.clear();
-  s.queue.push_back(c);
-  std::vector<uint8_t> want;  // the status queued for each entry
-  want.push_back(st);
+  s.queue.assign(1, c);
+  s.want.assign(1, st);
   for (size_t qi = 0; qi < s.queue.size(); ++qi) {
     int32_t v = s.queue[qi];
-    uint8_t w = want[qi];
+    uint8_t w = s.want[qi];
     if (s.status[size_t(v)] == w) continue;
-    if (s.status[size_t(v)] != kFree) return false;
+    if (s.status[size_t(v)] != kOpen) return false;
     s.status[size_t(v)] = w;
     s.trail.push_back(v);
     // Every count is updated before a contradiction is reported, so that
@@ -80,7 +79,7 @@ bool assign(Search& s, int32_t c, uint8_t st) {
       if (s.kept[size_t(t)] == 3) clash = true;
       if (s.kept[size_t(t)] == 2) {
         for (int32_t u : g.tri[size_t(t)])
-          if (s.status[size_t(u)] == kFree) s.queue.push_back(u), want.push_back(kDel);
+          if (s.status[size_t(u)] == kOpen) s.queue.push_back(u), s.want.push_back(kDel);
       }
     }
     if (clash) return false;
@@ -100,7 +99,7 @@ void undo_to(Search& s, size_t mark) {
       else --s.kept[size_t(t)];
     }
     if (w == kDel) --s.dels;
-    s.status[size_t(v)] = kFree;
+    s.status[size_t(v)] = kOpen;
   }
 }
 
@@ -121,11 +120,11 @@ int32_t bound(Search& s, int32_t& lower) {
       if (free < best_free) best = int32_t(t), best_free = free;
       bool disjoint = true;
       for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kFree && s.stamp[size_t(u)] == s.mark) disjoint = false;
+        if (s.status[size_t(u)] == kOpen && s.stamp[size_t(u)] == s.mark) disjoint = false;
       if (!disjoint) continue;
       ++lower;
       for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kFree) s.stamp[size_t(u)] = s.mark;
+        if (s.status[size_t(u)] == kOpen) s.stamp[size_t(u)] = s.mark;
     }
   }
   return best;
@@ -142,7 +141,7 @@ bool keep_dominated(Search& s) {
     s.steps += g.pos.size();  // each pass is counted: they can repeat
     if (s.steps > s.limit) return false;
     for (size_t a = 0; a < g.pos.size(); ++a) {
-      if (s.status[a] != kFree) continue;
+      if (s.status[a] != kOpen) continue;
       // Candidates b: the free cells of a's first surviving triangle.
       int32_t first = -1;
       for (int32_t k = g.first[a]; k < g.first[a + 1] && first < 0; ++k)
@@ -150,7 +149,7 @@ bool keep_dominated(Search& s) {
       if (first < 0) continue;
       for (int32_t b : g.tri[size_t(first)]) {
         // Local cells run from the highest position down.
-        if (size_t(b) <= a || s.status[size_t(b)] != kFree) continue;
+        if (size_t(b) <= a || s.status[size_t(b)] != kOpen) continue;
         bool covers = true;
         for (int32_t k = g.first[a]; k < g.first[a + 1] && covers; ++k) {
           const auto& t = g.tri[size_t(g.list[size_t(k)])];
@@ -208,7 +207,7 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
         // Cells in no surviving triangle are kept: that never costs.
         size_t c = next_cell;
         for (;; ++c) {
-          if (s.status[c] != kFree) continue;
+          if (s.status[c] != kOpen) continue;
           bool live = false;
           for (int32_t k = g.first[c]; k < g.first[c + 1] && !live; ++k) live = !s.hit[size_t(g.list[size_t(k)])];
           if (live) break;
@@ -221,7 +220,7 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
       } else {
         f.m = 0;
         for (int32_t u : g.tri[size_t(t)])
-          if (s.status[size_t(u)] == kFree) f.cand[size_t(f.m++)] = u;
+          if (s.status[size_t(u)] == kOpen) f.cand[size_t(f.m++)] = u;
         ok = assign(s, f.cand[0], kDel);
       }
       stack.push_back(f);
@@ -250,7 +249,7 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
 Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used) {
   Search s;
   s.g = &g;
-  s.status.assign(g.pos.size(), kFree);
+  s.status.assign(g.pos.size(), kOpen);
   s.kept.assign(g.tri.size(), 0);
   s.hit.assign(g.tri.size(), 0);
   s.stamp.assign(g.pos.size(), 0);
@@ -269,7 +268,7 @@ bool solve_group(const Group& g, uint64_t limit, uint64_t& steps, std::vector<in
   for (uint8_t k : g.cls) ++count[k];
   uint8_t smallest = uint8_t(std::min_element(count.begin(), count.end()) - count.begin());
   std::vector<uint8_t> best(g.pos.size()), found;
-  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kFree;
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
   int32_t size = count[smallest];
   // Fewest cells: ask for one fewer until that fails.
   for (;;) {
