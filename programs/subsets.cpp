@@ -363,8 +363,18 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
   return res;
 }
 
-int run_subsets(int argc, char** argv, const char* name, const char* help, TriangleTest test) {
-  start(argc, argv, name, help);
+int run_subsets(int argc, char** argv, const char* name, TriangleTest test) {
+  std::string help = std::string("usage: ") + name +
+                     " < instance\n"
+                     "Prints a smallest removal list; among those of that size, the one whose\n"
+                     "positions, compared from the highest down, are smallest (for up to 31 cells\n"
+                     "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
+                     "answer is checked with the " +
+                     (test == TriangleTest::kSixDirections ? "six-direction" : "anchored") +
+                     " triangle test.\n"
+                     "Input: n cost gamma, then n cells 'x y'. Output: the count, then 'x y' lines.\n"
+                     "Exit status: 0 answer written, 1 bad input, too hard or failed write, 2 bad arguments.\n";
+  start(argc, argv, name, help.c_str());
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;

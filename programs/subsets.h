@@ -33,4 +33,4 @@ struct ExactResult {
 ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit);
 
 // The whole program: read, search, check with the given test, write.
-int run_subsets(int argc, char** argv, const char* name, const char* help, TriangleTest test);
+int run_subsets(int argc, char** argv, const char* name, TriangleTest test);

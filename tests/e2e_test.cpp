@@ -43,23 +43,18 @@ std::string too_many(int32_t n) {
          " cells)";
 }
 
-std::vector<C> eleven_triangles() {
-  std::vector<C> v;
-  for (int i = 0; i < 11; ++i) v.insert(v.end(), {{30 * i, 0}, {30 * i + 1, 0}, {30 * i, 1}});
-  return v;
-}
-
 std::vector<C> reversed(std::vector<C> v) { return {v.rbegin(), v.rend()}; }
 
-std::vector<C> ten_triangles() {
+// k triangles far apart, and their anchors (30i, 0), all of class 0.
+std::vector<C> triangles(int k) {
   std::vector<C> v;
-  for (int i = 0; i < 10; ++i) v.insert(v.end(), {{30 * i, 0}, {30 * i + 1, 0}, {30 * i, 1}});
+  for (int i = 0; i < k; ++i) v.insert(v.end(), {{30 * i, 0}, {30 * i + 1, 0}, {30 * i, 1}});
   return v;
 }
 
-std::vector<C> ten_anchors() {
+std::vector<C> anchors(int k) {
   std::vector<C> v;
-  for (int i = 0; i < 10; ++i) v.push_back({30 * i, 0});
+  for (int i = 0; i < k; ++i) v.push_back({30 * i, 0});
   return v;
 }
 
@@ -85,7 +80,7 @@ std::vector<Case> cases() {
                warn(p, "the input ended after 2 of 3 cells; the rest read as 0 0")});
   v.push_back({"n_two_five_cells", p, "2 0 0.5\n0 0\n1 0\n0 1\n5 5\n6 6\n", "0\n", ""});
   v.push_back({"negative_coordinates", p, inst({{-3, 6}, {-2, 6}, {-3, 7}, {-2, 7}}), "1\n-3 7\n", ""});
-  v.push_back({"count_line_of_ten", p, inst(ten_triangles()), ans(ten_anchors()), ""});
+  v.push_back({"count_line_of_ten", p, inst(triangles(10)), ans(anchors(10)), ""});
   v.push_back({"cost_gamma_ignored_1", p, inst(kNine, " 0 0.5\n"), "3\n0 0\n1 1\n2 2\n", ""});
   v.push_back({"cost_gamma_ignored_2", p, inst(kNine, " 99 3e-2\n"), "3\n0 0\n1 1\n2 2\n", ""});
   v.push_back({"trailing_garbage_ignored", p, inst({{0, 0}, {1, 0}, {0, 1}}) + "junk \x01\xff", "1\n0 0\n", ""});
@@ -197,12 +192,8 @@ std::vector<Case> cases() {
     v.push_back({"repeat_is_a_position", q, inst({{0, 0}, {0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
     v.push_back({"anchor_only", q, inst({{0, 0}, {0, -1}, {1, -1}}), "1\n0 0\n", ""});
     v.push_back({"three_in_a_row", q, inst({{0, 0}, {-1, 0}, {1, 0}}), "0\n", ""});
-    v.push_back({"thirty_cells", q, inst(ten_triangles()), ans(ten_anchors()), ""});
-    {
-      auto want = ten_anchors();
-      want.push_back({300, 0});
-      v.push_back({"beyond_31_cells", q, inst(eleven_triangles()), ans(want), ""});
-    }
+    v.push_back({"thirty_cells", q, inst(triangles(10)), ans(anchors(10)), ""});
+    v.push_back({"beyond_31_cells", q, inst(triangles(11)), ans(anchors(11)), ""});
     v.push_back({"no_wrap_across_ends", q, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
     v.push_back({"negative_n", q, "-2 0 0\n", "", error(q, "the cell count -2 is negative"), 1});
   }

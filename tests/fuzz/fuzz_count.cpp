@@ -2,15 +2,14 @@
 // literal one is defined and quick: 2 <= n <= 64 and small values.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <sstream>
 
 #include "programs/count.h"
+#include "tests/fuzz/input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::unique_ptr<char[]> copy(new char[size ? size : 1]);
-  std::memcpy(copy.get(), data, size);
-  Scanner s = scan_memory(copy.get(), size);
+  FuzzInput input = fuzz_input(data, size);
+  Scanner& s = input.scanner;
   ValuesRead r = read_values(s);
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -3,11 +3,11 @@
 // leaves no triangle, the reference solver is no longer than either of its
 // strategies, and the exact search is no longer than the reference solver.
 #include <cstring>
-#include <memory>
 
 #include "blocks/colors.h"
 #include "cover/cover.h"
 #include "lattice/io.h"
+#include "tests/fuzz/input.h"
 #include "programs/strategies.h"
 #include "programs/subsets.h"
 
@@ -26,9 +26,8 @@ void check(const std::vector<Cell>& xy, const std::vector<Cell>& answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::unique_ptr<char[]> copy(new char[size ? size : 1]);
-  std::memcpy(copy.get(), data, size);
-  Scanner s = scan_memory(copy.get(), size);
+  FuzzInput input = fuzz_input(data, size);
+  Scanner& s = input.scanner;
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;

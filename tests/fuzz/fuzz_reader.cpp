@@ -1,15 +1,14 @@
 // The instance reader against formatted stream extraction, and within its
 // input: the bytes are copied into an allocation of exactly their size.
 #include <cstring>
-#include <memory>
 #include <sstream>
 
 #include "lattice/io.h"
+#include "tests/fuzz/input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::unique_ptr<char[]> copy(new char[size ? size : 1]);
-  std::memcpy(copy.get(), data, size);
-  Scanner s = scan_memory(copy.get(), size);
+  FuzzInput input = fuzz_input(data, size);
+  Scanner& s = input.scanner;
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;
