@@ -6,6 +6,8 @@
 
 #include "lattice/sort.h"
 
+namespace tri {
+
 namespace {
 
 constexpr uint8_t kDir = 7, kTop = 1 << 5, kNoClass = 3;
@@ -130,3 +132,5 @@ std::vector<Cell> colors(const std::vector<Cell>& xy) {
   dfs(b);
   return dfs2(b);
 }
+
+}  // namespace tri

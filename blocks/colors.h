@@ -24,6 +24,8 @@
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 
+namespace tri {
+
 struct Blocks {
   const std::vector<Cell>* xy = nullptr;
   CellSet set;                       // the cells, ranked
@@ -47,3 +49,5 @@ std::vector<Cell> dfs2(Blocks& b);
 
 // The removal list of the block strategy, ascending, each cell once.
 std::vector<Cell> colors(const std::vector<Cell>& xy);
+
+}  // namespace tri

@@ -1,20 +1,80 @@
-# One small function for every library, program and test of the project.
-#   tri_library(NAME SRCS ... DEPS ...)
-#   tri_program(NAME SRCS ... DEPS ...)
-#   tri_test(NAME SRCS ... DEPS ...)
+# One small function for every kind of target of the project.
+#   tri_library(NAME [SRCS ...] DEPS ...)      a library; without SRCS, header-only
+#   tri_program(NAME SRCS ... DEPS ... [KIND lattice|exact|count|tool])
+#   tri_test(NAME SRCS ... DEPS ...)           a GoogleTest program, run by CTest
+#   tri_fuzz(NAME SRCS ... DEPS ...)           a libFuzzer target
+#   tri_bench(NAME SRCS ... DEPS ...)          a Google Benchmark program
+#
+# Every program with a KIND joins the one list of programs: the build writes
+# it to programs.txt (name and kind per line, for scripts) and to the header
+# programs/list.h (for tests and fuzz targets), so that nothing else keeps a
+# list of its own. The sources of lattice and exact programs are also built
+# without their main into NAME_entry, reached through that header.
 function(tri_library name)
   cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SRCS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(A_SRCS)
+    add_library(${name} STATIC ${A_SRCS})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+  endif()
 endfunction()
 
 function(tri_program name)
-  cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "KIND" "SRCS;DEPS" ${ARGN})
   add_executable(${name} ${A_SRCS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  if(A_KIND)
+    set_property(GLOBAL APPEND PROPERTY tri_programs "${name}:${A_KIND}")
+  endif()
+  if(A_KIND STREQUAL "lattice" OR A_KIND STREQUAL "exact")
+    add_library(${name}_entry STATIC ${A_SRCS})
+    target_compile_definitions(${name}_entry PRIVATE TRI_NO_MAIN)
+    target_include_directories(${name}_entry PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name}_entry PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# After every program: writes the list and defines program_list, the
+# library of every lattice and exact program's description.
+function(tri_program_list)
+  get_property(all GLOBAL PROPERTY tri_programs)
+  set(text "")
+  set(lattice "")
+  set(exact "")
+  set(names "")
+  add_library(program_list INTERFACE)
+  foreach(entry ${all})
+    string(REPLACE ":" ";" pair ${entry})
+    list(GET pair 0 name)
+    list(GET pair 1 kind)
+    string(APPEND text "${name} ${kind}\n")
+    list(APPEND names ${name})
+    if(kind STREQUAL "lattice")
+      string(APPEND lattice " X(${name})")
+      target_link_libraries(program_list INTERFACE ${name}_entry)
+    elseif(kind STREQUAL "exact")
+      string(APPEND exact " X(${name})")
+      target_link_libraries(program_list INTERFACE ${name}_entry)
+    endif()
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/programs.txt "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/gen/programs/list.h
+       "// Written by the build from the programs it builds.\n#pragma once\n"
+       "#define TRI_HEURISTICS(X)${lattice}\n#define TRI_EXACT(X)${exact}\n")
+  target_include_directories(program_list INTERFACE ${PROJECT_BINARY_DIR}/gen)
+  set_property(GLOBAL PROPERTY tri_program_names ${names})
+endfunction()
+
+# Every program of the list, for tests that run them.
+function(tri_needs_programs target)
+  get_property(names GLOBAL PROPERTY tri_program_names)
+  add_dependencies(${target} ${names})
 endfunction()
 
 function(tri_test name)
@@ -25,4 +85,19 @@ function(tri_test name)
   target_compile_definitions(${name} PRIVATE TRI_BIN="${PROJECT_BINARY_DIR}/bin"
                                              TRI_SRC="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()
+
+function(tri_fuzz name)
+  cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  add_executable(${name} ${A_SRCS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+function(tri_bench name)
+  cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  add_executable(${name} ${A_SRCS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
 endfunction()

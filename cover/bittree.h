@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tri {
+
 struct BitTree {
   std::vector<std::vector<uint64_t>> level;  // level[0] holds one bit per member
 };
@@ -44,3 +46,5 @@ inline size_t bt_min(const BitTree& b) {
   for (size_t l = b.level.size(); l-- > 0;) i = i * 64 + size_t(std::countr_zero(b.level[l][i]));
   return i;
 }
+
+}  // namespace tri

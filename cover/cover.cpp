@@ -4,12 +4,15 @@
 #include <bit>
 
 #include "cover/bittree.h"
+#include "lattice/triangle.h"
+
+namespace tri {
 
 Incidence build_incidence(const std::vector<Cell>& cells) {
   Incidence inc;
   inc.set = make_set(cells);
   inc.id_of_slot.assign(size_t(rank_cells(inc.set)), -1);
-  std::vector<uint8_t> anchored(inc.id_of_slot.size());
+  std::vector<uint8_t> seen(inc.id_of_slot.size());
   auto id = [&](size_t slot, Cell c) {
     int32_t& k = inc.id_of_slot[slot];
     if (k < 0) {
@@ -19,11 +22,12 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   };
   for (Cell p : cells) {
     size_t sp = member_slot(inc.set, p);
-    if (anchored[sp]) continue;  // a repeat finds its triangles numbered already
-    anchored[sp] = 1;
-    unsigned m = around_mask(inc.set, p);
-    for (int d : {0, 3}) {  // directions 0 and 1, then 3 and 4
-      if (((m >> d) & 3) != 3) continue;
+    if (seen[sp]) continue;  // a repeat finds its triangles numbered already
+    seen[sp] = 1;
+    unsigned m = anchored(around_mask(inc.set, p));
+    for (int k = 0; k < 2; ++k) {  // directions 0 and 1, then 3 and 4
+      if (!((m >> k) & 1)) continue;
+      int d = anchor_dir(k);
       Cell a, b;
       around(p, d, a), around(p, d + 1, b);
       id(sp, p), id(present_slot(inc.set, p, d), a), id(present_slot(inc.set, p, d + 1), b);
@@ -97,3 +101,5 @@ std::vector<Cell> greedy(const std::vector<Cell>& xy) {
   Incidence inc = build_incidence(xy);
   return run_cover(inc, true);
 }
+
+}  // namespace tri

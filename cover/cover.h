@@ -22,6 +22,8 @@
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 
+namespace tri {
+
 struct Incidence {
   std::vector<Cell> cell_of;        // the cell of each id
   std::vector<uint8_t> cell_tris;   // live triangles (bits 0-5) and class (bits 6-7) per id
@@ -38,3 +40,5 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class);
 
 // The cover strategy of the reference solver: the class rule.
 std::vector<Cell> greedy(const std::vector<Cell>& xy);
+
+}  // namespace tri

@@ -12,6 +12,8 @@
 #include <functional>
 #include <utility>
 
+namespace tri {
+
 struct Cell {
   int32_t x = 0;
   int32_t y = 0;
@@ -52,3 +54,5 @@ inline int color_class(Cell p) {
   int64_t r = (int64_t{p.y} - p.x) % 3;
   return int(r < 0 ? r + 3 : r);
 }
+
+}  // namespace tri

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace tri {
+
 namespace {
 
 void grow(CellSet& s, size_t capacity) {
@@ -53,21 +55,7 @@ void table_insert(CellSet& s, Cell c) {
   s.words[i] |= uint64_t{1} << (((c.y & 7) << 3) | (c.x & 7));
 }
 
-// Moves a bitmap into a table, for an insert outside its box.
-void to_table(CellSet& s) {
-  CellSet t;
-  make_table(t, s.words.size());
-  for_each_cell(s, [&](Cell c) { table_insert(t, c); });
-  s = std::move(t);
-}
-
 }  // namespace
-
-CellSet make_empty_set(size_t hint) {
-  CellSet s;
-  make_table(s, hint / 8 + 1);
-  return s;
-}
 
 CellSet make_set(const std::vector<Cell>& cells) {
   CellSet s;
@@ -97,20 +85,6 @@ CellSet make_set(const std::vector<Cell>& cells) {
   make_table(s, cells.size() / 4 + 1);
   for (Cell c : cells) table_insert(s, c);
   return s;
-}
-
-void insert(CellSet& s, Cell c) {
-  if (s.direct) {
-    size_t b = bit_index(s, c);
-    // Inside the box, not on its border: the border must stay blank.
-    uint64_t ix = uint64_t(c.x - s.x0), iy = uint64_t(c.y - s.y0);
-    if (b != kNone && ix - 1 < s.stride - 2 && iy - 1 < s.rows - 2) {
-      s.words[b >> 6] |= uint64_t{1} << (b & 63);
-      return;
-    }
-    to_table(s);
-  }
-  table_insert(s, c);
 }
 
 unsigned around_mask_slow(const CellSet& s, Cell p) {
@@ -166,3 +140,5 @@ int32_t rank_cells(CellSet& s) {
   }
   return total;
 }
+
+}  // namespace tri

@@ -8,7 +8,9 @@
 //   probing (scattered instances). A cell and most of its neighbours share a
 //   word.
 //
-// Cost: contains / insert / erase O(1) expected; around_mask a few bit tests;
+// The set is built once from a list of cells and only shrinks after.
+//
+// Cost: contains / erase O(1) expected; around_mask a few bit tests;
 // building from n cells is O(n). Memory: at most 4 bytes per cell (direct)
 // or about 32 bytes per tile (table), plus 4 bytes per word once ranked.
 //
@@ -22,6 +24,8 @@
 #include <vector>
 
 #include "lattice/cell.h"
+
+namespace tri {
 
 struct CellSet {
   bool direct = true;
@@ -83,8 +87,6 @@ inline bool contains(const CellSet& s, Cell c) {
 }
 
 CellSet make_set(const std::vector<Cell>& cells);
-CellSet make_empty_set(size_t hint);
-void insert(CellSet& s, Cell c);
 
 inline void erase(CellSet& s, Cell c) {
   size_t b = bit_index(s, c);
@@ -116,10 +118,6 @@ inline void prefetch_around(const CellSet& s, Cell p) {
   __builtin_prefetch(&s.words[(b - s.stride) >> 6]);
   __builtin_prefetch(&s.words[(b + s.stride) >> 6]);
 }
-
-// True when p with its neighbours in directions d and (d + 1) % 6 is a
-// triangle of the set, for some d.
-inline bool in_triangle(unsigned mask) { return (mask & ((mask >> 1) | (mask << 5))) & 63; }
 
 // Numbers the members 0..D-1 and returns D. The set must not change after.
 int32_t rank_cells(CellSet& s);
@@ -173,3 +171,5 @@ void for_each_cell(const CellSet& s, F&& f) {
     }
   }
 }
+
+}  // namespace tri

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace tri {
+
 size_t cell_limit(size_t bytes_per_cell) {
   long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || size <= 0) return (size_t{1} << 31) / bytes_per_cell;
@@ -79,17 +81,9 @@ ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::
   return {};
 }
 
-void read_instance(int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy, size_t bytes_per_cell) {
-  Scanner s = scan_fd(0);
-  ReadReport r = read_text(s, n, cost, gamma, xy, cell_limit(bytes_per_cell));
-  if (s.read_errno) fail(std::string("cannot read the input: ") + std::strerror(s.read_errno));
-  if (r.kind == ReadReport::kError) fail(r.message);
-  if (r.kind == ReadReport::kWarning) warn(r.message);
-}
-
-void write_answer(const std::vector<Cell>& cells) {
-  Writer w;
+void put_answer(Writer& w, const std::vector<Cell>& cells) {
   put_count(w, cells.size());
   for (Cell c : cells) put_cell(w, c);
-  finish(w);
 }
+
+}  // namespace tri

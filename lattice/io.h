@@ -1,6 +1,6 @@
 // The instance text (n, cost, gamma, then n cells) and the answer text
-// (count, then one "x y" line per cell). Reading is one pass over standard
-// input in large blocks; writing goes through one buffer. O(input size).
+// (count, then one "x y" line per cell). Reading is one pass over a
+// scanner; writing goes through one buffer. O(input size).
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "lattice/cell.h"
-#include "programs/cli.h"
+#include "text/scan.h"
+#include "text/write.h"
+
+namespace tri {
 
 // What reading found beyond the instance itself.
 struct ReadReport {
@@ -28,11 +31,6 @@ ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::
 // half its memory, so that a program is refused rather than killed.
 size_t cell_limit(size_t bytes_per_cell = sizeof(Cell));
 
-// read_text on standard input: prints the warning, or the error and exits.
-// bytes_per_cell is what the program needs per cell, input included.
-void read_instance(int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy,
-                   size_t bytes_per_cell = sizeof(Cell));
-
 inline void put_cell(Writer& w, Cell c) {
   if (w.buf.size() - w.len < 32) flush(w);
   put_int(w, c.x);
@@ -46,6 +44,7 @@ inline void put_count(Writer& w, uint64_t k) {
   w.buf[w.len++] = '\n';
 }
 
-// Writes the whole answer to standard output; exits with status 1 when the
-// write fails.
-void write_answer(const std::vector<Cell>& cells);
+// The whole answer text; a failed write is left in w.err.
+void put_answer(Writer& w, const std::vector<Cell>& cells);
+
+}  // namespace tri

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace tri {
+
 namespace {
 uint64_t order_key(Cell c) {
   return (uint64_t(uint32_t(c.x) ^ 0x80000000u) << 32) | (uint32_t(c.y) ^ 0x80000000u);
@@ -34,3 +36,5 @@ void sort_cells(std::vector<Cell>& cells) {
   for (size_t i = 0; i < n; ++i)
     cells[i] = {int32_t(uint32_t(a[i] >> 32) ^ 0x80000000u), int32_t(uint32_t(a[i]) ^ 0x80000000u)};
 }
+
+}  // namespace tri

@@ -6,4 +6,8 @@
 
 #include "lattice/cell.h"
 
+namespace tri {
+
 void sort_cells(std::vector<Cell>& cells);
+
+}  // namespace tri

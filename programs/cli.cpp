@@ -1,35 +1,78 @@
 #include "programs/cli.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+
+namespace tri {
 
 namespace {
+
 const char* g_name = "program";
+
+// Writes text to standard output and exits 0, or 1 with a message when the
+// write fails (a full disk, a closed pipe).
+[[noreturn]] void print_and_exit(const std::string& text) {
+  Writer w;
+  put_text(w, text.data(), text.size());
+  flush(w);
+  if (w.err) fail(std::string("cannot write to standard output: ") + std::strerror(w.err));
+  std::exit(0);
 }
+
+const Option* find(const std::vector<Option>& options, const std::string& name) {
+  for (const Option& o : options)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+}  // namespace
 
 const char* program_name() { return g_name; }
 
-void start(int argc, char** argv, const char* name, const char* help) {
+Args start(int argc, char** argv, const char* name, const std::string& help, const std::vector<Option>& options,
+           size_t max_operands) {
   g_name = name;
-  if (argc <= 1) return;
-  std::string a = argv[1];
-  if (argc == 2 && (a == "--help" || a == "-h")) {
-    std::fputs(help, stdout);
-    std::exit(std::fflush(stdout) == 0 ? 0 : kExitBadInput);
+  Args a;
+  bool only_operands = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string s = argv[i];
+    if (only_operands || s == "-" || s.empty() || s[0] != '-') {
+      if (a.operands.size() == max_operands) {
+        if (max_operands == 0) usage("unexpected argument '" + s + "': the program reads standard input only");
+        usage("unexpected argument '" + s + "': at most " + std::to_string(max_operands) + " file" +
+              (max_operands == 1 ? "" : "s"));
+      }
+      a.operands.push_back(s);
+      continue;
+    }
+    if (s == "--") {
+      only_operands = true;
+      continue;
+    }
+    if (s == "--help" || s == "-h" || s == "--version") {
+      // Alone, or it is the rest of the line that is wrong.
+      if (argc != 2) usage("unexpected argument '" + std::string(argv[i == 1 ? 2 : 1]) + "' with " + s);
+      print_and_exit(s == "--version" ? std::string(name) + " " + TRI_VERSION + "\n" : help);
+    }
+    std::string key = s.substr(0, s.find('=')), value;
+    const Option* o = find(options, key);
+    if (!o) usage("unknown option '" + key + "'");
+    if (o->value_name) {
+      if (key.size() < s.size()) {
+        value = s.substr(key.size() + 1);
+      } else {
+        if (i + 1 == argc) usage(key + " needs a value " + o->value_name);
+        value = argv[++i];
+      }
+    } else if (key.size() < s.size()) {
+      usage(key + " takes no value");
+    }
+    a.given.push_back({key, value});
   }
-  if (argc == 2 && a == "--version") {
-    std::printf("%s %s\n", name, TRI_VERSION);
-    std::exit(std::fflush(stdout) == 0 ? 0 : kExitBadInput);
-  }
-  std::fprintf(stderr, "%s: error: unexpected argument '%s': the program reads standard input only (see --help)\n",
-               name, a.c_str());
-  std::exit(kExitUsage);
+  return a;
 }
 
 void fail(const std::string& what) {
@@ -37,199 +80,34 @@ void fail(const std::string& what) {
   std::exit(kExitBadInput);
 }
 
+void usage(const std::string& what) {
+  std::fprintf(stderr, "%s: error: %s (see --help)\n", g_name, what.c_str());
+  std::exit(kExitUsage);
+}
+
 void warn(const std::string& what) { std::fprintf(stderr, "%s: warning: %s\n", g_name, what.c_str()); }
 
-Scanner scan_memory(const char* data, size_t size) {
-  Scanner s;
-  s.p = data;
-  s.e = data + size;
-  return s;
-}
-
-Scanner scan_fd(int fd, size_t block) {
-  Scanner s;
-  s.fd = fd;
-  s.buf.resize(block);
-  s.p = s.e = s.buf.data();
-  return s;
-}
-
-bool refill(Scanner& s) {
-  if (s.fd < 0) return false;
-  for (;;) {
-    ssize_t got = ::read(s.fd, s.buf.data(), s.buf.size());
-    if (got > 0) {
-      s.p = s.buf.data();
-      s.e = s.p + got;
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) s.read_errno = errno;
-    s.fd = -1;
-    return false;
-  }
-}
-
-namespace {
-bool skip_space(Scanner& s) {
-  for (;;) {
-    int c = peek_char(s);
-    if (c < 0) {
-      s.failed = true;
-      s.why = Scanner::kEnd;
-      return false;
-    }
-    if (!is_space(c)) return true;
-    ++s.p;
-  }
-}
-
-bool fail_read(Scanner& s, Scanner::Why why) {
-  s.failed = true;
-  s.why = why;
+bool given(const Args& a, const std::string& option) {
+  for (const auto& [k, v] : a.given)
+    if (k == option) return true;
   return false;
 }
-}  // namespace
 
-bool scan_int_careful(Scanner& s, int32_t& v) {
-  if (s.failed || !skip_space(s)) return false;  // target unchanged
-  int c = peek_char(s);
-  bool neg = false;
-  if (c == '+' || c == '-') {
-    neg = c == '-';
-    ++s.p;
-    c = peek_char(s);
+uint64_t number_option(const Args& a, const std::string& option, uint64_t fallback, uint64_t lo, uint64_t hi) {
+  uint64_t r = fallback;
+  for (const auto& [k, v] : a.given) {
+    if (k != option) continue;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), r);
+    if (v.empty() || ec != std::errc() || p != v.data() + v.size() || r < lo || r > hi)
+      usage(option + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
+            v + "'");
   }
-  uint64_t mag = 0;
-  bool any = false;
-  constexpr uint64_t kBig = uint64_t{1} << 31;
-  for (;;) {
-    // Fast path over the bytes already buffered.
-    const char* q = s.p;
-    while (q != s.e && unsigned(*q - '0') < 10) {
-      if (mag <= kBig) mag = mag * 10 + unsigned(*q - '0');
-      ++q;
-    }
-    any |= q != s.p;
-    s.p = q;
-    if (q != s.e || !refill(s)) break;
-  }
-  if (!any) {
-    v = 0;
-    return fail_read(s, Scanner::kNotNumber);
-  }
-  if (mag > (neg ? kBig : kBig - 1)) {
-    v = neg ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-    return fail_read(s, Scanner::kRange);
-  }
-  v = neg ? int32_t(-int64_t(mag)) : int32_t(mag);
-  return true;
-}
-
-bool scan_double(Scanner& s, double& v) {
-  if (s.failed || !skip_space(s)) return false;
-  // Take what the stream would take: sign, digits, one point, digits, and an
-  // exponent after some mantissa digit. Only the significant digits are
-  // kept, so a run of millions of digits costs no memory.
-  int c = peek_char(s);
-  auto next = [&] {
-    ++s.p;
-    c = peek_char(s);
-  };
-  bool neg = false;
-  if (c == '+' || c == '-') {
-    neg = c == '-';
-    next();
-  }
-  std::string sig;           // significant digits, first nonzero onwards
-  bool sticky = false;       // a nonzero digit beyond those kept
-  int64_t point = 0;         // decimal exponent of the first kept digit + 1
-  bool mantissa = false, dec = false, sci = false, exp_digits = false, exp_neg = false;
-  int64_t ex = 0;
-  constexpr size_t kKeep = 800;
-  constexpr int64_t kCap = int64_t{1} << 40;
-  while (c >= 0) {
-    if (c >= '0' && c <= '9') {
-      if (sci) {
-        exp_digits = true;
-        if (ex < kCap) ex = ex * 10 + (c - '0');
-      } else {
-        mantissa = true;
-        if (sig.empty() && c == '0') {
-          if (dec && point > -kCap) --point;  // a zero before the first significant digit
-        } else {
-          if (sig.size() < kKeep) sig += char(c);
-          else if (c != '0') sticky = true;
-          if (!dec && point < kCap) ++point;
-        }
-      }
-    } else if (c == '.' && !dec && !sci) {
-      dec = true;
-    } else if ((c == 'e' || c == 'E') && !sci && mantissa) {
-      sci = true;
-      next();
-      if (c == '+' || c == '-') {
-        exp_neg = c == '-';
-      } else {
-        continue;
-      }
-    } else {
-      break;
-    }
-    next();
-  }
-  if (!mantissa || (sci && !exp_digits)) {
-    v = 0;
-    return fail_read(s, Scanner::kNotNumber);
-  }
-  double r = 0;
-  if (!sig.empty()) {
-    int64_t e10 = point - 1 + (exp_neg ? -ex : ex);  // the value lies in [10^e10, 10^(e10+1))
-    if (e10 > 308) {
-      r = std::numeric_limits<double>::infinity();
-    } else if (e10 >= -400) {
-      if (sticky) sig += '1';
-      std::string t = sig + "e" + std::to_string(e10 - int64_t(sig.size()) + 1);
-      r = std::strtod(t.c_str(), nullptr);
-    }
-  }
-  if (neg) r = -r;
-  if (r == std::numeric_limits<double>::infinity() || r == -std::numeric_limits<double>::infinity()) {
-    v = r > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
-    return fail_read(s, Scanner::kRange);
-  }
-  v = r;
-  return true;
-}
-
-void flush(Writer& w) {
-  size_t off = 0;
-  while (off < w.len && !w.err) {
-    ssize_t put = ::write(w.fd, w.buf.data() + off, w.len - off);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      w.err = put < 0 ? errno : EIO;
-      break;
-    }
-    off += size_t(put);
-  }
-  w.len = 0;
-}
-
-void put_int(Writer& w, int64_t v) {
-  if (w.buf.size() - w.len < 24) flush(w);
-  auto r = std::to_chars(w.buf.data() + w.len, w.buf.data() + w.buf.size(), v);
-  w.len = size_t(r.ptr - w.buf.data());
-}
-
-void put_text(Writer& w, const char* text, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    if (w.len == w.buf.size()) flush(w);
-    w.buf[w.len++] = text[i];
-  }
+  return r;
 }
 
 void finish(Writer& w) {
   flush(w);
   if (w.err) fail(std::string("cannot write the answer: ") + std::strerror(w.err));
 }
+
+}  // namespace tri

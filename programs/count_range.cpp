@@ -1,19 +1,20 @@
 // count_range: reads n integers and prints how many i with 1 <= i < 2A lie
 // strictly between A - a0 and a0 + a1 (A the largest value, a0 and a1 the
-// two smallest). The count is the length of an interval, so only those
-// three values are kept: O(n) time, O(1) memory, whatever n is. The
-// arithmetic is 64-bit, so no value can overflow it.
+// two smallest).
+#include "count/count.h"
 #include "programs/cli.h"
-#include "programs/count.h"
 
-static const char kHelp[] =
+namespace {
+const char kHelp[] =
     "usage: count_range < values\n"
     "Reads n, then n integers; prints how many integers i with 1 <= i < 2A lie\n"
     "strictly between A - a0 and a0 + a1, where A is the largest value and a0,\n"
     "a1 are the two smallest. Missing values count as 0.\n"
     "Exit status: 0 count written, 1 bad input or failed write, 2 bad arguments.\n";
+}  // namespace
 
 int main(int argc, char** argv) {
+  using namespace tri;
   start(argc, argv, "count_range", kHelp);
   Scanner s = scan_fd(0);
   ValuesRead r = read_values(s);

@@ -1,5 +1,9 @@
 // solve_subsets: a smallest removal list, the smallest by position on a tie,
 // checked with the six-direction triangle test.
-#include "programs/subsets.h"
+#include "programs/exact.h"
 
-int main(int argc, char** argv) { return run_subsets(argc, argv, "solve_subsets", TriangleTest::kSixDirections); }
+namespace tri {
+Program solve_subsets() { return exact_program("solve_subsets", TriangleTest::kSixDirections); }
+}  // namespace tri
+
+TRI_MAIN(solve_subsets)

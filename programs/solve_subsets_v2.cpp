@@ -1,5 +1,9 @@
-// solve_subsets_v2: a smallest removal list, the smallest by position on a tie,
-// checked with the anchored triangle test.
-#include "programs/subsets.h"
+// solve_subsets_v2: the same list as solve_subsets, checked with the
+// anchored triangle test.
+#include "programs/exact.h"
 
-int main(int argc, char** argv) { return run_subsets(argc, argv, "solve_subsets_v2", TriangleTest::kAnchoredPairs); }
+namespace tri {
+Program solve_subsets_v2() { return exact_program("solve_subsets_v2", TriangleTest::kAnchoredPairs); }
+}  // namespace tri
+
+TRI_MAIN(solve_subsets_v2)

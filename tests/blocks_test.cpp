@@ -10,6 +10,9 @@
 #include <set>
 
 #include "blocks/colors.h"
+#include "tests/cells.h"
+
+using namespace tri;
 
 namespace {
 
@@ -73,15 +76,7 @@ struct Literal {
 
 std::vector<Cell> random_cells(std::mt19937& rng) {
   int span = 2 + int(rng() % 7);
-  size_t n = rng() % 40;
-  bool edge = rng() % 5 == 0;
-  std::vector<Cell> v(n);
-  for (Cell& c : v) {
-    c = {int(rng() % unsigned(span)), int(rng() % unsigned(span))};
-    if (edge) c = {c.x + (INT_MAX - span + 1), c.y + INT_MIN};
-  }
-  for (size_t k = rng() % 4; k > 0 && n > 0; --k) v.push_back(v[rng() % n]);  // repeats
-  return v;
+  return tri::random_cells(rng, rng() % 40, {span, span});
 }
 
 // ch as the explicit search gives it: the cells whose parent is v, by entry.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <random>
 
-#include "programs/count.h"
+#include "count/count.h"
+
+using namespace tri;
 
 namespace {
 

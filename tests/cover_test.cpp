@@ -11,6 +11,9 @@
 #include <unordered_set>
 
 #include "cover/cover.h"
+#include "tests/cells.h"
+
+using namespace tri;
 
 namespace {
 
@@ -94,19 +97,8 @@ std::vector<Cell> literal_cover(LiteralIncidence inc, bool by_class) {
 }
 
 std::vector<Cell> random_instance(std::mt19937& rng, int shape) {
-  std::vector<Cell> v;
-  size_t n = 1 + rng() % 60;
-  for (size_t i = 0; i < n; ++i) {
-    switch (shape) {
-      case 0: v.push_back({int(rng() % 6), int(rng() % 6)}); break;                      // dense
-      case 1: v.push_back({int(rng() % 12), int(rng() % 12)}); break;                    // patchy
-      case 2: v.push_back({int(rng() % 40), int(rng() % 3)}); break;                     // a band
-      default: v.push_back({INT_MAX - int(rng() % 5), INT_MIN + int(rng() % 5)}); break;  // a corner
-    }
-  }
-  for (size_t k = rng() % 5; k > 0; --k) v.push_back(v[rng() % v.size()]);
-  std::shuffle(v.begin(), v.end(), rng);
-  return v;
+  const Patch shapes[] = {{6, 6, 4, 0}, {12, 12, 4, 0}, {40, 3, 4, 0}, {5, 5, 4, 1}};  // dense, patchy, band, corner
+  return random_cells(rng, 1 + rng() % 60, shapes[shape]);
 }
 
 TEST(Cover, BothRulesMatchTheLiteralLoop) {

@@ -8,6 +8,8 @@
 #include "lattice/io.h"
 #include "tests/run.h"
 
+using namespace tri;
+
 namespace {
 
 struct C {

@@ -7,7 +7,10 @@
 
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
+#include "lattice/triangle.h"
 #include "lattice/sort.h"
+
+using namespace tri;
 
 namespace {
 
@@ -119,11 +122,7 @@ TEST(CellSet, AgreesWithOrderedSet) {
       std::set<Cell> ref(start.begin(), start.end());
       for (int op = 0; op < 300; ++op) {
         Cell c = draw();
-        switch (rng() % 3) {
-          case 0: insert(s, c), ref.insert(c); break;
-          case 1: erase(s, c), ref.erase(c); break;
-          default: break;
-        }
+        if (rng() % 2) erase(s, c), ref.erase(c);
         ASSERT_EQ(contains(s, c), ref.count(c) == 1);
         Cell p = draw();
         unsigned want = 0;
@@ -150,13 +149,16 @@ TEST(CellSet, AgreesWithOrderedSet) {
   }
 }
 
-TEST(CellSet, EmptySetGrows) {
+TEST(CellSet, EmptyAndScatteredSets) {
   CellSet s = make_set({});
   EXPECT_FALSE(contains(s, {0, 0}));
   EXPECT_EQ(around_mask(s, {3, 3}), 0u);
-  for (int i = 0; i < 1000; ++i) insert(s, {i * 1000003, -i});
-  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(contains(s, {i * 1000003, -i}));
-  EXPECT_FALSE(contains(s, {1, 1}));
+  std::vector<Cell> far;  // far apart: a table that grows while it is built
+  for (int i = 0; i < 1000; ++i) far.push_back({i * 1000003, -i});
+  CellSet t = make_set(far);
+  EXPECT_FALSE(t.direct);
+  for (Cell c : far) EXPECT_TRUE(contains(t, c));
+  EXPECT_FALSE(contains(t, {1, 1}));
 }
 
 TEST(SortCells, MatchesStdSort) {

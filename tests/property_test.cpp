@@ -11,6 +11,8 @@
 #include "lattice/io.h"
 #include "tests/run.h"
 
+using namespace tri;
+
 namespace {
 
 const char* const kHeuristics[] = {"solve_class", "solve_blocks", "solve_cover", "solve_best", "solve_sweep"};

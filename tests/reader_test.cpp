@@ -9,6 +9,8 @@
 
 #include "lattice/io.h"
 
+using namespace tri;
+
 namespace {
 
 const char* const kTokens[] = {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+
 std::string bin_path(const std::string& bin) { return std::string(TRI_BIN) + "/" + bin; }
 
 std::string read_file(const std::string& path) {

@@ -7,7 +7,10 @@
 #include <unordered_set>
 
 #include "cover/cover.h"
-#include "programs/subsets.h"
+#include "exact/search.h"
+#include "tests/cells.h"
+
+using namespace tri;
 
 namespace {
 
@@ -60,12 +63,7 @@ std::vector<int32_t> plain_frame(const std::vector<Cell>& xy, bool six) {
 }
 
 std::vector<Cell> random_cells(std::mt19937& rng, size_t n, int span) {
-  std::vector<Cell> v(n);
-  for (Cell& c : v) c = {int(rng() % unsigned(span)), int(rng() % unsigned(span))};
-  if (n > 2 && rng() % 3 == 0) v[rng() % n] = v[rng() % n];  // a repeat
-  if (rng() % 8 == 0)
-    for (Cell& c : v) c = {c.x + (INT_MAX - span), c.y + INT_MIN};
-  return v;
+  return tri::random_cells(rng, n, {span, span, 1, 8});
 }
 
 TEST(Subsets, MatchesThePlainFrame) {

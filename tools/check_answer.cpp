@@ -11,6 +11,10 @@
 
 #include "lattice/cellset.h"
 #include "lattice/io.h"
+#include "lattice/triangle.h"
+#include "programs/cli.h"
+
+using namespace tri;
 
 namespace {
 
@@ -126,9 +130,10 @@ int main(int argc, char** argv) {
   auto triangles = [](const CellSet& set, std::vector<std::string>* name) {
     uint64_t t = 0;
     for_each_cell(set, [&](Cell p) {
-      unsigned m = around_mask(set, p);
-      for (int d : {0, 3}) {
-        if (((m >> d) & 3) != 3) continue;
+      unsigned m = anchored(around_mask(set, p));
+      for (int k = 0; k < 2; ++k) {
+        if (!((m >> k) & 1)) continue;
+        int d = anchor_dir(k);
         if (name && t < 3) {
           Cell a, b;
           around(p, d, a), around(p, d + 1, b);

@@ -10,6 +10,17 @@
 #include <vector>
 
 #include "lattice/io.h"
+#include "programs/cli.h"
+
+using tri::around;
+using tri::Cell;
+using tri::finish;
+using tri::put_cell;
+using tri::put_count;
+using tri::put_int;
+using tri::put_text;
+using tri::start;
+using tri::Writer;
 
 namespace {
 

@@ -3,13 +3,12 @@
 #include <vector>
 
 #include "lattice/io.h"
+#include "programs/driver.h"
 
 int main(int argc, char** argv) {
+  using namespace tri;
   start(argc, argv, "read_only", "usage: read_only < instance\nReads an instance and prints its cell count and a checksum.\n");
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  read_instance(n, cost, gamma, xy);
+  std::vector<Cell> xy = read_instance(sizeof(Cell));
   int64_t sum = 0;
   for (Cell c : xy) sum += c.x ^ c.y;
   Writer w;

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "programs/count.h"
+#include "count/count.h"
 #include "tests/fuzz/input.h"
+
+using namespace tri;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input = fuzz_input(data, size);

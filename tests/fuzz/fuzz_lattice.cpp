@@ -8,8 +8,10 @@
 #include "cover/cover.h"
 #include "lattice/io.h"
 #include "tests/fuzz/input.h"
-#include "programs/strategies.h"
-#include "programs/subsets.h"
+#include "sweep/sweep.h"
+#include "exact/search.h"
+
+using namespace tri;
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "lattice/io.h"
 #include "tests/fuzz/input.h"
 
+using namespace tri;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input = fuzz_input(data, size);
   Scanner& s = input.scanner;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "programs/cli.h"
+#include "text/scan.h"
 
 struct FuzzInput {
   std::unique_ptr<char[]> bytes;

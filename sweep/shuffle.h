@@ -12,6 +12,8 @@
 
 #include "lattice/cell.h"
 
+namespace tri {
+
 inline constexpr uint32_t kSweepSeed = 177013;
 
 // A value in 0..b, for b below 2^32 - 1.
@@ -30,3 +32,5 @@ void shuffle_cells(std::vector<T>& v, std::mt19937& gen);
 
 extern template void shuffle_cells(std::vector<Cell>& v, std::mt19937& gen);
 extern template void shuffle_cells(std::vector<uint32_t>& v, std::mt19937& gen);
+
+}  // namespace tri

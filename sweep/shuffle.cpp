@@ -1,6 +1,8 @@
-#include "programs/shuffle.h"
+#include "sweep/shuffle.h"
 
 #include <utility>
+
+namespace tri {
 
 template <class T>
 void shuffle_cells(std::vector<T>& v, std::mt19937& gen) {
@@ -37,3 +39,5 @@ void shuffle_cells(std::vector<T>& v, std::mt19937& gen) {
 
 template void shuffle_cells(std::vector<Cell>& v, std::mt19937& gen);
 template void shuffle_cells(std::vector<uint32_t>& v, std::mt19937& gen);
+
+}  // namespace tri

@@ -1,4 +1,6 @@
-#include "programs/count.h"
+#include "count/count.h"
+
+namespace tri {
 
 ValuesRead read_values(Scanner& s) {
   ValuesRead r;
@@ -35,3 +37,5 @@ ValuesRead read_values(Scanner& s) {
   if (k + 1 < n) add_value(r.ex, 0);
   return r;
 }
+
+}  // namespace tri

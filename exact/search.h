@@ -19,9 +19,14 @@
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 
+namespace tri {
+
 enum class TriangleTest { kSixDirections, kAnchoredPairs };
 
-// Whether the members of s hold a triangle, found by the given test.
+// Whether the members of s hold a triangle: by looking at every member with
+// its six neighbours in turn, or at every member's anchored triangles. Both
+// give the same result; the exact programs check their answers with one
+// each.
 bool has_triangle(const CellSet& s, TriangleTest test);
 
 struct ExactResult {
@@ -34,3 +39,5 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit);
 
 // The whole program: read, search, check with the given test, write.
 int run_subsets(int argc, char** argv, const char* name, TriangleTest test);
+
+}  // namespace tri

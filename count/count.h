@@ -7,7 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "programs/cli.h"
+#include "text/scan.h"
+
+namespace tri {
 
 struct Extremes {
   int64_t a0 = std::numeric_limits<int64_t>::max();  // smallest
@@ -45,3 +47,5 @@ struct ValuesRead {
   std::string error, warning;
 };
 ValuesRead read_values(Scanner& s);
+
+}  // namespace tri

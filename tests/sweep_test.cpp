@@ -2,7 +2,9 @@
 
 #include <numeric>
 
-#include "programs/shuffle.h"
+#include "sweep/shuffle.h"
+
+using namespace tri;
 
 namespace {
 

@@ -1,11 +1,12 @@
-#include "programs/subsets.h"
+#include "exact/search.h"
 
 #include <algorithm>
 #include <array>
 #include <numeric>
-#include <string>
 
-#include "lattice/io.h"
+#include "lattice/triangle.h"
+
+namespace tri {
 
 bool has_triangle(const CellSet& s, TriangleTest test) {
   bool found = false;
@@ -21,9 +22,7 @@ bool has_triangle(const CellSet& s, TriangleTest test) {
       }
       if ((word & 0x21) == 0x21) found = true;
     } else {
-      Cell a, b;
-      if (around(p, 0, a) && contains(s, a) && around(p, 1, b) && contains(s, b)) found = true;
-      else if (around(p, 3, a) && contains(s, a) && around(p, 4, b) && contains(s, b)) found = true;
+      found = anchored(around_mask(s, p));
     }
   });
   return found;
@@ -315,9 +314,10 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
     Cell p = xy[i];
     int32_t sp = slot_of(set, p);
     if (first_pos[size_t(sp)] != int32_t(i)) continue;
-    unsigned m = around_mask(set, p);
-    for (int d : {0, 3}) {
-      if (((m >> d) & 3) != 3) continue;
+    unsigned m = anchored(around_mask(set, p));
+    for (int k = 0; k < 2; ++k) {
+      if (!((m >> k) & 1)) continue;
+      int d = anchor_dir(k);
       std::array<int32_t, 3> t{sp, around_slot(set, p, d), around_slot(set, p, d + 1)};
       tris.push_back(t);
       up[size_t(find_root(up, t[1]))] = find_root(up, t[0]);
@@ -363,32 +363,4 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
   return res;
 }
 
-int run_subsets(int argc, char** argv, const char* name, TriangleTest test) {
-  std::string help = std::string("usage: ") + name +
-                     " < instance\n"
-                     "Prints a smallest removal list; among those of that size, the one whose\n"
-                     "positions, compared from the highest down, are smallest (for up to 31 cells\n"
-                     "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
-                     "answer is checked with the " +
-                     (test == TriangleTest::kSixDirections ? "six-direction" : "anchored") +
-                     " triangle test.\n"
-                     "Input: n cost gamma, then n cells 'x y'. Output: the count, then 'x y' lines.\n"
-                     "Exit status: 0 answer written, 1 bad input, too hard or failed write, 2 bad arguments.\n";
-  start(argc, argv, name, help.c_str());
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  read_instance(n, cost, gamma, xy, 64);
-  constexpr uint64_t kStepLimit = 1'000'000'000;
-  ExactResult r = exact_cover(xy, kStepLimit);
-  if (!r.solved)
-    fail("the instance is too hard for an exact search (gave up after " + std::to_string(r.steps) + " steps)");
-  CellSet left = make_set(xy);
-  for (int32_t k : r.positions) erase(left, xy[size_t(k)]);
-  if (has_triangle(left, test)) fail("internal fault: the list found leaves a triangle");
-  Writer w;
-  put_count(w, r.positions.size());
-  for (int32_t k : r.positions) put_cell(w, xy[size_t(k)]);
-  finish(w);
-  return 0;
-}
+}  // namespace tri

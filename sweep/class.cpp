@@ -1,9 +1,11 @@
-#include "programs/strategies.h"
+#include "sweep/class.h"
 
 #include <array>
 
 #include "lattice/cellset.h"
-#include "programs/shuffle.h"
+#include "lattice/triangle.h"
+
+namespace tri {
 
 std::vector<Cell> class_list(const std::vector<Cell>& xy) {
   CellSet set = make_set(xy);
@@ -22,20 +24,4 @@ std::vector<Cell> class_list(const std::vector<Cell>& xy) {
   return out;
 }
 
-std::vector<Cell> sweep_list(std::vector<Cell>& xy) {
-  CellSet set = make_set(xy);
-  std::mt19937 gen(kSweepSeed);
-  shuffle_cells(xy, gen);
-  std::vector<Cell> out;
-  constexpr size_t kAhead = 16;  // the visits are in random order
-  for (size_t k = 0; k < xy.size(); ++k) {
-    if (k + kAhead < xy.size()) prefetch_around(set, xy[k + kAhead]);
-    Cell p = xy[k];
-    unsigned m = around_mask(set, p);
-    if ((m & 3) == 3 || (m & 24) == 24) {
-      out.push_back(p);
-      erase(set, p);
-    }
-  }
-  return out;
-}
+}  // namespace tri

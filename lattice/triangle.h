@@ -1,0 +1,30 @@
+// Triangles seen from one cell, on the neighbour word of around_mask (bit d
+// set when the neighbour in direction d is a member). Every triangle has
+// exactly one anchor: the cell whose neighbours in directions 0 and 1, or in
+// 3 and 4, complete it. Counting, listing or testing triangles at their
+// anchors meets each triangle once. O(1) per cell; has_triangle O(n).
+#pragma once
+
+#include "lattice/cellset.h"
+
+namespace tri {
+
+// True when p with its neighbours in directions d and (d + 1) % 6 is a
+// triangle of the set, for some d.
+inline bool in_triangle(unsigned mask) { return (mask & ((mask >> 1) | (mask << 5))) & 63; }
+
+// The triangles anchored at a cell: bit 0 for directions 0 and 1, bit 1
+// for directions 3 and 4.
+inline unsigned anchored(unsigned mask) { return ((mask & 3) == 3) | unsigned((mask & 24) == 24) << 1; }
+
+// The first direction of the k-th (0 or 1) anchored triangle: 0 or 3.
+inline int anchor_dir(int k) { return 3 * k; }
+
+// Whether the set holds a triangle, tested at every member's anchors.
+inline bool has_triangle(const CellSet& s) {
+  bool found = false;
+  for_each_cell(s, [&](Cell p) { found = found || anchored(around_mask(s, p)); });
+  return found;
+}
+
+}  // namespace tri

@@ -1,0 +1,54 @@
+// One main for every lattice program: the command line and its help text,
+// the memory limit, reading the instance, running the program's strategy
+// and writing its answer. An entry point only describes its program.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "lattice/cell.h"
+#include "programs/cli.h"
+
+namespace tri {
+
+// What a strategy sees of its run besides the cells.
+struct Run {
+  Args args;
+};
+
+// A strategy may reorder or free the cells it is given.
+using Strategy = std::vector<Cell> (*)(std::vector<Cell>& xy, Run& run);
+
+struct Program {
+  const char* name;
+  const char* summary;       // what the list is, for --help; lines end in '\n'
+  size_t bytes_per_cell;     // the most the program needs per cell, input included
+  Strategy solve;
+  bool exact = false;        // exponential in the worst case; may give up
+  std::vector<Option> options = {};
+  const char* options_help = "";  // lines for --help, one per option
+};
+
+// Reads the instance from standard input: prints the warning, or the error
+// and exits. bytes_per_cell sets how many cells this machine can hold.
+std::vector<Cell> read_instance(size_t bytes_per_cell);
+
+// Writes the answer to standard output; exits with status 1 when that fails.
+void write_answer(const std::vector<Cell>& cells);
+
+std::string help_text(const Program& p);
+
+int run(const Program& p, int argc, char** argv);
+
+}  // namespace tri
+
+// The entry point of a lattice program whose description is tri::NAME().
+// Tests and fuzz targets build the same sources without main, to reach
+// every program's strategy through one list.
+#ifdef TRI_NO_MAIN
+#define TRI_MAIN(NAME)
+#else
+#define TRI_MAIN(NAME) \
+  int main(int argc, char** argv) { return tri::run(tri::NAME(), argc, argv); }
+#endif

@@ -1,0 +1,16 @@
+// The colour-class strategy: every triangle holds one cell of each class, so
+// deleting one class, counted among the cells that lie in a triangle,
+// leaves none. Two passes of six lookups per cell over one cell set: O(n).
+#pragma once
+
+#include <vector>
+
+#include "lattice/cell.h"
+
+namespace tri {
+
+// The triangle cells of the class with the fewest of them, the lower class
+// on a tie, in input order, one entry per occurrence.
+std::vector<Cell> class_list(const std::vector<Cell>& xy);
+
+}  // namespace tri

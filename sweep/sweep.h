@@ -1,0 +1,18 @@
+// The seeded sweep: one pass over the cells in a fixed shuffled order,
+// deleting every cell that still anchors a surviving triangle. The shuffle
+// is O(n) draws and the pass six lookups per cell; both are random
+// accesses, so beyond the caches the sweep is memory bound.
+#pragma once
+
+#include <vector>
+
+#include "lattice/cell.h"
+
+namespace tri {
+
+// Shuffles xy (MT19937, seed 177013), then deletes in one pass every cell
+// that still anchors a surviving triangle; the cells in deletion order (a
+// repeated cell can be deleted twice).
+std::vector<Cell> sweep_list(std::vector<Cell>& xy);
+
+}  // namespace tri

@@ -1,0 +1,33 @@
+// Random cells for the unit tests: n cells in a w x h patch, some of them
+// repeated, the patch now and then moved to a corner of the 32-bit range
+// where steps leave the range, and the list in random order.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "lattice/cell.h"
+
+namespace tri {
+
+struct Patch {
+  int w = 6, h = 6;
+  size_t repeats = 3;    // at most this many extra copies of cells
+  int corner_odds = 5;   // one time in this many, at the edge of the range
+};
+
+inline std::vector<Cell> random_cells(std::mt19937& rng, size_t n, Patch p = {}) {
+  std::vector<Cell> v(n);
+  bool corner = p.corner_odds > 0 && rng() % unsigned(p.corner_odds) == 0;
+  for (Cell& c : v) {
+    c = {int(rng() % unsigned(p.w)), int(rng() % unsigned(p.h))};
+    if (corner) c = {c.x + (INT_MAX - p.w + 1), c.y + INT_MIN};
+  }
+  for (size_t k = rng() % (p.repeats + 1); k > 0 && n > 0; --k) v.push_back(v[rng() % n]);
+  std::shuffle(v.begin(), v.end(), rng);
+  return v;
+}
+
+}  // namespace tri
