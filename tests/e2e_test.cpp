@@ -1,6 +1,7 @@
 // End-to-end: each row runs a built program on instance text and compares
 // standard output, standard error and the exit status exactly.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ std::string inst(const std::vector<C>& cells, const char* header = " 0 0.5\n") {
 
 std::string ans(const std::vector<C>& cells) { return inst(cells, "\n"); }
 
-const char* const kLattice[] = {"solve_class", "solve_blocks", "solve_cover", "solve_best",
-                                "solve_sweep", "solve_subsets", "solve_subsets_v2"};
+std::vector<std::string> lattice_programs() {
+  std::vector<std::string> v = programs("lattice"), e = programs("exact");
+  v.insert(v.end(), e.begin(), e.end());
+  return v;
+}
 
 struct Case {
   const char* name;
@@ -179,7 +183,9 @@ std::vector<Case> cases() {
   v.push_back({"repeat_listed_twice", p, inst({{0, 0}, {1, 0}, {0, 1}, {0, 0}}), "2\n0 0\n0 0\n", ""});
   v.push_back({"no_wrap_across_ends", p, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
   // The exact searches print the same for every instance.
-  for (const char* q : {"solve_subsets", "solve_subsets_v2"}) {
+  static const std::vector<std::string> exact = programs("exact");
+  for (const std::string& name : exact) {
+    const char* q = name.c_str();
     v.push_back({"empty", q, "0 0 0\n", "0\n", ""});
     v.push_back({"one_cell", q, inst({{4, 4}}), "0\n", ""});
     v.push_back({"two_cells", q, inst({{0, 0}, {1, 0}}), "0\n", ""});
@@ -229,6 +235,9 @@ std::vector<Case> cases() {
                error(p, "unexpected argument 'instance.txt': the program reads standard input only (see --help)"), 2,
                "instance.txt"});
   v.push_back({"version", p, "", "solve_class 1.0.0\n", "", 0, "--version"});
+  v.push_back({"help_with_more", p, "", "", error(p, "unexpected argument 'extra' with --help (see --help)"), 2,
+               "--help extra"});
+  v.push_back({"unknown_option", p, "", "", error(p, "unknown option '--fast' (see --help)"), 2, "--fast"});
   return v;
 }
 
@@ -250,22 +259,35 @@ INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(cases()),
                          });
 
 TEST(EndToEndExtra, HelpGoesToStandardOutput) {
-  for (const char* p : {"solve_class", "solve_blocks", "solve_cover", "solve_best", "solve_sweep", "solve_subsets",
-                        "solve_subsets_v2", "count_range"}) {
+  for (const std::string& p : programs()) {
     RunResult r = run_program(p, "", "--help");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 0) << p;
     EXPECT_NE(r.out.find("usage:"), std::string::npos);
     EXPECT_EQ(r.err, "");
   }
 }
 
 TEST(EndToEndExtra, FailedWriteIsAnError) {
-  for (const char* p : kLattice) {
+  for (const std::string& p : lattice_programs()) {
     std::string cmd = "echo '3 0 0 0 0 1 0 0 1' | " + bin_path(p) + " > /dev/full 2> " + scratch_dir() + "/full.err";
     int rc = std::system(cmd.c_str());
     EXPECT_NE(rc, 0);
     EXPECT_EQ(read_file(scratch_dir() + "/full.err"),
-              std::string(p) + ": error: cannot write the answer: No space left on device\n");
+              p + ": error: cannot write the answer: No space left on device\n");
+  }
+}
+
+TEST(EndToEndExtra, FailedHelpWriteIsAnError) {
+  for (const char* kind : {"lattice", "exact", "count"}) {
+    for (const std::string& p : programs(kind)) {
+      for (const char* option : {"--help", "--version"}) {
+        std::string err = scratch_dir() + "/help.err";
+        std::string cmd = bin_path(p) + " " + option + " > /dev/full 2> " + err;
+        int rc = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << p << " " << option;
+        EXPECT_EQ(read_file(err), p + ": error: cannot write to standard output: No space left on device\n");
+      }
+    }
   }
 }
 

@@ -15,7 +15,8 @@ using namespace tri;
 
 namespace {
 
-const char* const kHeuristics[] = {"solve_class", "solve_blocks", "solve_cover", "solve_best", "solve_sweep"};
+const std::vector<std::string> kHeuristics = programs("lattice");
+const std::vector<std::string> kExact = programs("exact");
 const char* const kFamilies[] = {"blob", "sparse", "rows", "tree", "ring", "repeats", "far"};
 
 std::string generate(const std::string& family, int cells, int seed, const std::string& extra = "") {
@@ -49,6 +50,9 @@ struct Param {
   int cells;
 };
 
+// Names the case in test listings, instead of its bytes.
+void PrintTo(const Param& p, std::ostream* os) { *os << p.family << " " << p.cells; }
+
 class Generated : public testing::TestWithParam<Param> {};
 
 TEST_P(Generated, HeuristicsAreValidAndStable) {
@@ -56,14 +60,14 @@ TEST_P(Generated, HeuristicsAreValidAndStable) {
     std::string inst = generate(GetParam().family, GetParam().cells, seed);
     std::vector<Cell> xy = parse(inst);
     std::string best;
-    for (const char* p : kHeuristics) {
+    for (const std::string& p : kHeuristics) {
       RunResult a = run_program(p, inst), b = run_program(p, inst);
       ASSERT_EQ(a.status, 0) << p << a.err;
       ASSERT_EQ(a.err, "");
       ASSERT_EQ(a.out, b.out) << p;
       std::string report;
       ASSERT_EQ(check(inst, a.out, &report), 0) << p << "\n" << report;
-      if (std::string(p) == "solve_best") best = a.out;
+      if (p == "solve_best") best = a.out;
     }
     size_t n_best = answer_length(best);
     ASSERT_LE(n_best, colors(xy).size());
@@ -88,11 +92,11 @@ TEST(Exact, AgreeAndNeverLongerThanAHeuristic) {
     for (int cells : {5, 12, 20, 31, 40, 60}) {
       for (int seed = 1; seed <= 2; ++seed) {
         std::string inst = generate(f, cells, seed);
-        RunResult a = run_program("solve_subsets", inst), b = run_program("solve_subsets_v2", inst);
+        RunResult a = run_program(kExact[0], inst);
         ASSERT_EQ(a.status, 0) << a.err;
-        ASSERT_EQ(a.out, b.out) << f << " " << cells;
+        for (const std::string& e : kExact) ASSERT_EQ(run_program(e, inst).out, a.out) << e << " " << f << " " << cells;
         ASSERT_EQ(check(inst, a.out), 0);
-        for (const char* p : kHeuristics) ASSERT_LE(answer_length(a.out), answer_length(run_program(p, inst).out)) << p;
+        for (const std::string& p : kHeuristics) ASSERT_LE(answer_length(a.out), answer_length(run_program(p, inst).out)) << p;
       }
     }
   }

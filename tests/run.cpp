@@ -8,8 +8,16 @@
 #include <sstream>
 #include <stdexcept>
 
-
 std::string bin_path(const std::string& bin) { return std::string(TRI_BIN) + "/" + bin; }
+
+std::vector<std::string> programs(const std::string& kind) {
+  std::ifstream f(std::string(TRI_BIN) + "/../programs.txt");
+  std::vector<std::string> out;
+  for (std::string name, k; f >> name >> k;)
+    if (kind.empty() || k == kind) out.push_back(name);
+  if (out.empty()) throw std::runtime_error("no programs of kind '" + kind + "' in programs.txt");
+  return out;
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

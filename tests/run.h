@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct RunResult {
   std::string out, err;
@@ -11,6 +12,9 @@ struct RunResult {
 // bin is a program name under the build's bin directory.
 RunResult run_program(const std::string& bin, const std::string& input, const std::string& args = "");
 std::string bin_path(const std::string& bin);
+// The programs the build made, of one kind (lattice, exact, count, tool) or
+// of every kind.
+std::vector<std::string> programs(const std::string& kind = "");
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 // A fresh scratch directory for one test process.

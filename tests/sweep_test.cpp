@@ -1,8 +1,15 @@
+// The one-pass strategies: the shuffle against its fixed values and plain
+// loops, and the colour-class and sweep lists against literal models over
+// an ordered set.
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
 
+#include "sweep/class.h"
 #include "sweep/shuffle.h"
+#include "sweep/sweep.h"
+#include "tests/cells.h"
 
 using namespace tri;
 
@@ -62,6 +69,66 @@ TEST(Shuffle, BatchedPathIsThePlainLoop) {
     for (size_t i = 1; i < n; ++i) std::swap(want[i], want[uniform_draw(gen, uint32_t(i))]);
     EXPECT_EQ(shuffled(n), want);
   }
+}
+
+// The literal forms, one lookup at a time.
+bool has(const std::set<Cell>& s, Cell p, int d) {
+  Cell q;
+  return around(p, d, q) && s.count(q);
+}
+
+bool lies_in_triangle(const std::set<Cell>& s, Cell p) {
+  for (int d = 0; d < 6; ++d)
+    if (has(s, p, d) && has(s, p, (d + 1) % 6)) return true;
+  return false;
+}
+
+std::vector<Cell> literal_class(const std::vector<Cell>& xy) {
+  std::set<Cell> s(xy.begin(), xy.end());
+  int count[3] = {0, 0, 0};
+  for (Cell p : xy)
+    if (lies_in_triangle(s, p)) ++count[color_class(p)];
+  int chosen = 0;
+  for (int c = 1; c < 3; ++c)
+    if (count[c] < count[chosen]) chosen = c;
+  std::vector<Cell> out;
+  for (Cell p : xy)
+    if (color_class(p) == chosen && lies_in_triangle(s, p)) out.push_back(p);
+  return out;
+}
+
+std::vector<Cell> literal_sweep(std::vector<Cell> xy) {
+  std::set<Cell> s(xy.begin(), xy.end());
+  std::mt19937 gen(kSweepSeed);
+  shuffle_cells(xy, gen);
+  std::vector<Cell> out;
+  for (Cell p : xy) {
+    if ((has(s, p, 0) && has(s, p, 1)) || (has(s, p, 3) && has(s, p, 4))) {
+      out.push_back(p);
+      s.erase(p);
+    }
+  }
+  return out;
+}
+
+TEST(OnePass, MatchLiteralModels) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 3000; ++round) {
+    int w = 2 + int(rng() % 9), h = 2 + int(rng() % 9);
+    std::vector<Cell> xy = random_cells(rng, rng() % 60, {w, h, 6, 5});
+    ASSERT_EQ(class_list(xy), literal_class(xy)) << round;
+    std::vector<Cell> copy = xy;
+    ASSERT_EQ(sweep_list(copy), literal_sweep(xy)) << round;
+  }
+}
+
+TEST(OnePass, ClassTiesGoToTheLowerClass) {
+  // One triangle: one cell of each class, so class 0 is chosen.
+  std::vector<Cell> tri{{1, 0}, {0, 1}, {0, 0}};
+  EXPECT_EQ(class_list(tri), (std::vector<Cell>{{0, 0}}));
+  // A repeated cell counts and prints per copy.
+  std::vector<Cell> twice{{0, 0}, {1, 0}, {0, 1}, {0, 0}};
+  EXPECT_EQ(class_list(twice), (std::vector<Cell>{{0, 1}}));  // classes 1 and 2 tie
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
-// Every strategy on the cells the reader returns (at most a few thousand;
-// the exact search at most 20): each answer holds only instance cells and
-// leaves no triangle, the reference solver is no longer than either of its
-// strategies, and the exact search is no longer than the reference solver.
+// Every lattice program's strategy on the cells the reader returns (at most
+// a few thousand; the exact programs at most 20): each answer holds only
+// instance cells and leaves no triangle, the reference solver is no longer
+// than either of its strategies, and the exact programs agree and are no
+// longer than the reference solver.
 #include <cstring>
 
 #include "blocks/colors.h"
 #include "cover/cover.h"
-#include "lattice/io.h"
-#include "tests/fuzz/input.h"
-#include "sweep/sweep.h"
 #include "exact/search.h"
+#include "lattice/io.h"
+#include "lattice/triangle.h"
+#include "programs/list.h"
+#include "tests/fuzz/input.h"
 
 using namespace tri;
 
@@ -22,7 +24,13 @@ void check(const std::vector<Cell>& xy, const std::vector<Cell>& answer) {
     erase(left, c);
   }
   if (has_triangle(left, TriangleTest::kSixDirections)) __builtin_trap();
-  if (has_triangle(left, TriangleTest::kAnchoredPairs)) __builtin_trap();
+  if (has_triangle(left)) __builtin_trap();
+}
+
+std::vector<Cell> answer(const Program& p, const std::vector<Cell>& xy) {
+  std::vector<Cell> copy = xy;
+  Run run;
+  return p.solve(copy, run);
 }
 
 }  // namespace
@@ -35,19 +43,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Cell> xy;
   if (read_text(s, n, cost, gamma, xy, 3000).kind == ReadReport::kError) return 0;
 
-  std::vector<Cell> a = colors(xy), b = greedy(xy), c = class_list(xy);
-  Incidence inc = build_incidence(xy);
-  std::vector<Cell> d = run_cover(inc, false);
-  std::vector<Cell> shuffled = xy;
-  std::vector<Cell> e = sweep_list(shuffled);
-  for (const auto* list : {&a, &b, &c, &d, &e}) check(xy, *list);
-  size_t best = b.size() > a.size() ? a.size() : b.size();
+  size_t best = 0;
+  for (const Program& p : heuristic_programs()) {
+    std::vector<Cell> a = answer(p, xy);
+    check(xy, a);
+    if (std::strcmp(p.name, "solve_best") == 0) best = a.size();
+  }
+  if (best > colors(xy).size() || best > greedy(xy).size()) __builtin_trap();
   if (xy.size() <= 20) {
-    ExactResult r = exact_cover(xy, uint64_t{1} << 32);
-    if (!r.solved || r.positions.size() > best) __builtin_trap();
-    std::vector<Cell> cells;
-    for (int32_t k : r.positions) cells.push_back(xy[size_t(k)]);
-    check(xy, cells);
+    std::vector<std::vector<Cell>> lists;
+    for (const Program& p : exact_programs()) lists.push_back(answer(p, xy));
+    for (const auto& a : lists) {
+      check(xy, a);
+      if (a.size() > best || a != lists[0]) __builtin_trap();
+    }
   }
   return 0;
 }

@@ -10,12 +10,12 @@
 
 struct FuzzInput {
   std::unique_ptr<char[]> bytes;
-  Scanner scanner;
+  tri::Scanner scanner;
 };
 
 inline FuzzInput fuzz_input(const uint8_t* data, size_t size) {
   FuzzInput in{std::unique_ptr<char[]>(new char[size ? size : 1]), {}};
   std::memcpy(in.bytes.get(), data, size);
-  in.scanner = scan_memory(in.bytes.get(), size);
+  in.scanner = tri::scan_memory(in.bytes.get(), size);
   return in;
 }
