@@ -32,7 +32,8 @@ bin="$root/build/release/bin"
 cache="${TRI_BENCH_CACHE:-$HOME/.cache/trilattice-bench}"
 mkdir -p "$cache"
 
-programs="read_only solve_class solve_sweep solve_blocks solve_cover solve_best"
+# Every lattice program the build lists, after the read-only baseline.
+programs="read_only $(awk '$2 == "lattice" { print $1 }' "$root/build/release/programs.txt" | tr '\n' ' ')"
 # One timed run: prints "seconds peak_kb".
 measure() {
   local t0 t1
