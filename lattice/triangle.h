@@ -5,6 +5,9 @@
 // anchors meets each triangle once. O(1) per cell; has_triangle O(n).
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "lattice/cellset.h"
 
 namespace tri {
@@ -25,6 +28,13 @@ inline bool has_triangle(const CellSet& s) {
   bool found = false;
   for_each_cell(s, [&](Cell p) { found = found || anchored(around_mask(s, p)); });
   return found;
+}
+
+// The triangles of the set, each counted once at its anchor.
+inline uint64_t count_triangles(const CellSet& s) {
+  uint64_t t = 0;
+  for_each_cell(s, [&](Cell p) { t += unsigned(std::popcount(anchored(around_mask(s, p)))); });
+  return t;
 }
 
 }  // namespace tri

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/progress.h"
+
 namespace tri {
 
 namespace {
@@ -76,6 +78,7 @@ Args start(int argc, char** argv, const char* name, const std::string& help, con
 }
 
 void fail(const std::string& what) {
+  progress_stop();
   std::fprintf(stderr, "%s: error: %s\n", g_name, what.c_str());
   std::exit(kExitBadInput);
 }
@@ -85,7 +88,10 @@ void usage(const std::string& what) {
   std::exit(kExitUsage);
 }
 
-void warn(const std::string& what) { std::fprintf(stderr, "%s: warning: %s\n", g_name, what.c_str()); }
+void warn(const std::string& what) {
+  progress_clear();
+  std::fprintf(stderr, "%s: warning: %s\n", g_name, what.c_str());
+}
 
 bool given(const Args& a, const std::string& option) {
   for (const auto& [k, v] : a.given)

@@ -15,6 +15,7 @@ namespace tri {
 // What a strategy sees of its run besides the cells.
 struct Run {
   Args args;
+  std::string stats;  // more ", name value" figures for --stats
 };
 
 // A strategy may reorder or free the cells it is given.

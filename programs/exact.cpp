@@ -10,8 +10,9 @@ namespace {
 
 constexpr uint64_t kStepLimit = 1'000'000'000;
 
-std::vector<Cell> solve(std::vector<Cell>& xy, TriangleTest test) {
+std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
   ExactResult r = exact_cover(xy, kStepLimit);
+  run.stats = ", steps " + std::to_string(r.steps);
   if (!r.solved)
     fail("the instance is too hard for an exact search (gave up after " + std::to_string(r.steps) + " steps)");
   CellSet left = make_set(xy);
@@ -33,14 +34,14 @@ Program exact_program(const char* name, TriangleTest test) {
         "positions, compared from the highest down, are smallest (for up to 31 cells\n"
         "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
         "answer is checked with the six-direction triangle test.\n";
-    p.solve = [](std::vector<Cell>& xy, Run&) { return solve(xy, TriangleTest::kSixDirections); };
+    p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kSixDirections); };
   } else {
     p.summary =
         "Prints a smallest removal list; among those of that size, the one whose\n"
         "positions, compared from the highest down, are smallest (for up to 31 cells\n"
         "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
         "answer is checked with the anchored triangle test.\n";
-    p.solve = [](std::vector<Cell>& xy, Run&) { return solve(xy, TriangleTest::kAnchoredPairs); };
+    p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kAnchoredPairs); };
   }
   return p;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,25 @@ TEST(EndToEndExtra, FailedHelpWriteIsAnError) {
       }
     }
   }
+}
+
+TEST(EndToEndExtra, StatsLine) {
+  std::string small = read_file(std::string(TRI_SRC) + "/examples/small.txt");
+  struct {
+    const char* program;
+    const char* figures;  // between the counts and the times
+  } rows[] = {{"solve_best", ""}, {"solve_class", ""}, {"solve_subsets", ", steps [0-9]+"}};
+  for (const auto& row : rows) {
+    RunResult plain = run_program(row.program, small), r = run_program(row.program, small, "--stats");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, plain.out);  // the answer does not change
+    std::string want = std::string("^") + row.program + ": cells 7, distinct 7, triangles 5, removed 2" + row.figures +
+                       ", [0-9]+\\.[0-9]{3} s, peak [0-9]+\\.[0-9] MB\n$";
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(want))) << r.err;
+  }
+  // Repeated cells: the distinct count drops, the cell count does not.
+  RunResult r = run_program("solve_class", "4 0 0 0 0 1 0 0 1 0 0", "--stats");
+  EXPECT_EQ(r.err.rfind("solve_class: cells 4, distinct 3, triangles 1, removed 1, ", 0), 0u) << r.err;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "text/progress.h"
+
 namespace tri {
 
 Scanner scan_memory(const char* data, size_t size) {
@@ -31,6 +33,8 @@ bool refill(Scanner& s) {
     if (got > 0) {
       s.p = s.buf.data();
       s.e = s.p + got;
+      s.bytes_read += uint64_t(got);
+      progress_done(s.bytes_read);
       return true;
     }
     if (got < 0 && errno == EINTR) continue;

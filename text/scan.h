@@ -23,6 +23,7 @@ struct Scanner {
   bool failed = false;
   Why why = kFine;
   int read_errno = 0;  // set when the descriptor could not be read
+  uint64_t bytes_read = 0;  // from the descriptor so far
 };
 
 Scanner scan_memory(const char* data, size_t size);

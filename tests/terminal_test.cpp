@@ -1,0 +1,100 @@
+// The progress line: shown on a terminal once a run has lasted two seconds,
+// erased before the program ends, and never written when standard error is
+// not a terminal. The run is held in its reading phase by feeding its input
+// slowly, so nothing here depends on how fast the machine is.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "tests/run.h"
+
+namespace {
+
+// What fd gives for ms milliseconds, or until it is closed.
+std::string drain(int fd, int ms) {
+  std::string out;
+  char buf[4096];
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+    pollfd p{fd, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, left) <= 0) return out;
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got <= 0) return out;
+    out.append(buf, size_t(got));
+  }
+}
+
+struct Slow {
+  std::string err;   // what the program wrote on standard error
+  std::string seen;  // of that, what came while it was still reading
+  std::string out;
+  int status = -1;
+};
+
+const std::string kFirst = "3 0 0.5\n0 0\n", kRest = "1 0\n0 1\n";
+
+// Runs solve_class with standard error on a terminal (or a pipe), and its
+// input cut in two, the second part three seconds after the first.
+Slow run_slowly(bool terminal) {
+  int in[2], err[2] = {-1, -1}, master = -1;
+  EXPECT_EQ(pipe(in), 0);
+  std::string out_path = scratch_dir() + "/slow.out";
+  pid_t pid;
+  if (terminal) {
+    pid = forkpty(&master, nullptr, nullptr, nullptr);
+  } else {
+    EXPECT_EQ(pipe(err), 0);
+    pid = fork();
+  }
+  if (pid == 0) {
+    dup2(in[0], 0);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    if (!terminal) dup2(err[1], 2);
+    close(in[1]);
+    std::string bin = bin_path("solve_class");
+    execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  int from = terminal ? master : err[0];
+  if (!terminal) close(err[1]);
+  Slow r;
+  EXPECT_EQ(write(in[1], kFirst.data(), kFirst.size()), ssize_t(kFirst.size()));
+  r.seen = drain(from, 3000);
+  EXPECT_EQ(write(in[1], kRest.data(), kRest.size()), ssize_t(kRest.size()));
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.err = r.seen + drain(from, 500);
+  close(from);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = read_file(out_path);
+  return r;
+}
+
+TEST(Progress, OnATerminalAndErased) {
+  Slow r = run_slowly(true);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\n0 0\n");
+  EXPECT_NE(r.seen.find("solve_class: reading"), std::string::npos) << r.seen;
+  // The last thing written puts the cursor back and clears the line.
+  ASSERT_GE(r.err.size(), 4u);
+  EXPECT_EQ(r.err.substr(r.err.size() - 4), "\r\033[K") << r.err;
+}
+
+TEST(Progress, NeverIntoAPipe) {
+  Slow r = run_slowly(false);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\n0 0\n");
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
