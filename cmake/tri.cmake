@@ -31,6 +31,15 @@ function(tri_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   if(A_KIND)
     set_property(GLOBAL APPEND PROPERTY tri_programs "${name}:${A_KIND}")
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # Its manual page, from its --help text.
+    set(page ${PROJECT_BINARY_DIR}/man/${name}.1)
+    add_custom_command(OUTPUT ${page}
+                       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DNAME=${name}
+                               -DVERSION=${PROJECT_VERSION} -DOUT=${page} -P ${PROJECT_SOURCE_DIR}/cmake/man.cmake
+                       DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/man.cmake VERBATIM)
+    add_custom_target(${name}_man ALL DEPENDS ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
   if(A_KIND STREQUAL "lattice" OR A_KIND STREQUAL "exact")
     add_library(${name}_entry STATIC ${A_SRCS})
@@ -70,6 +79,11 @@ function(tri_program_list)
        "inline std::vector<Program> exact_programs() { return {${exact}}; }\n\n}  // namespace tri\n")
   target_include_directories(program_list INTERFACE ${PROJECT_BINARY_DIR}/gen)
   set_property(GLOBAL PROPERTY tri_program_names ${names})
+  # Every program and its manual page, without the tests.
+  add_custom_target(programs)
+  foreach(name ${names})
+    add_dependencies(programs ${name} ${name}_man)
+  endforeach()
 endfunction()
 
 # Every program of the list, for tests that run them.
