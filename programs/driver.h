@@ -23,7 +23,7 @@ using Strategy = std::vector<Cell> (*)(std::vector<Cell>& xy, Run& run);
 
 struct Program {
   const char* name;
-  const char* summary;       // what the list is, for --help; lines end in '\n'
+  std::string summary;       // what the list is, for --help; lines end in '\n'
   size_t bytes_per_cell;     // the most the program needs per cell, input included
   Strategy solve;
   bool exact = false;        // exponential in the worst case; may give up

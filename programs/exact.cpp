@@ -27,22 +27,16 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
 }  // namespace
 
 Program exact_program(const char* name, TriangleTest test) {
-  Program p{name, nullptr, 64, nullptr, true};
-  if (test == TriangleTest::kSixDirections) {
-    p.summary =
-        "Prints a smallest removal list; among those of that size, the one whose\n"
-        "positions, compared from the highest down, are smallest (for up to 31 cells\n"
-        "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
-        "answer is checked with the six-direction triangle test.\n";
-    p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kSixDirections); };
-  } else {
-    p.summary =
-        "Prints a smallest removal list; among those of that size, the one whose\n"
-        "positions, compared from the highest down, are smallest (for up to 31 cells\n"
-        "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
-        "answer is checked with the anchored triangle test.\n";
-    p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kAnchoredPairs); };
-  }
+  bool six = test == TriangleTest::kSixDirections;
+  Program p{name, "", 64, nullptr, true};
+  p.summary = std::string(
+                  "Prints a smallest removal list; among those of that size, the one whose\n"
+                  "positions, compared from the highest down, are smallest (for up to 31 cells\n"
+                  "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
+                  "answer is checked with the ") +
+              (six ? "six-direction" : "anchored") + " triangle test.\n";
+  if (six) p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kSixDirections); };
+  else p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kAnchoredPairs); };
   return p;
 }
 
