@@ -1,5 +1,6 @@
 // check_answer: says whether an answer is a valid removal list for an
-// instance. O(n + answer) time.
+// instance read exactly as the solvers read it, damage included. O(n +
+// answer) time.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lattice/answer.h"
 #include "lattice/cellset.h"
 #include "lattice/io.h"
 #include "lattice/triangle.h"
@@ -19,106 +21,97 @@ using namespace tri;
 namespace {
 
 const char kHelp[] =
-    "usage: check_answer INSTANCE_FILE [ANSWER_FILE]\n"
-    "Reads an instance as the solvers do and an answer (standard input when no\n"
-    "ANSWER_FILE is given), checks that the count line equals the number of cell\n"
-    "lines, that every answer cell is a cell of the instance, and that deleting\n"
-    "them leaves no triangle; prints one summary line.\n"
-    "Exit status: 0 valid, 1 not valid (the first problems are named), 2 a file\n"
-    "cannot be read or its text is malformed.\n";
+    "usage: check_answer INSTANCE [ANSWER]\n"
+    "Reads an instance as the solvers do (a damaged one with the same warning,\n"
+    "then the cells the solvers read) and an answer (standard input when no\n"
+    "ANSWER is given; '-' names standard input for either one), checks that the\n"
+    "count line equals the number of cell lines, that every answer cell is a\n"
+    "cell of the instance, and that deleting them leaves no triangle; prints one\n"
+    "summary line. The answer may have CRLF line ends and plus signs.\n"
+    "Exit status: 0 valid, 1 not valid (the first problems are named) or the\n"
+    "report could not be written, 2 a file cannot be read, its text is\n"
+    "malformed, or the command line is wrong.\n";
+
+const int kUnreadable = 2;
 
 [[noreturn]] void bad(const std::string& what) {
   std::fprintf(stderr, "check_answer: error: %s\n", what.c_str());
-  std::exit(2);
+  std::exit(kUnreadable);
 }
 
-int open_file(const char* path) {
+// Standard output, or status 1 with a message: a report that was not
+// delivered cannot stand for a valid answer.
+void put_out(Writer& w, const std::string& what) {
+  flush(w);
+  if (w.err) {
+    std::fprintf(stderr, "check_answer: error: cannot write the %s: %s\n", what.c_str(), std::strerror(w.err));
+    std::exit(kExitBadInput);
+  }
+}
+
+void say(const std::string& text, const char* what) {
+  Writer w;
+  put_text(w, text.data(), text.size());
+  put_out(w, what);
+  std::exit(0);
+}
+
+struct Operand {
+  int fd;
+  std::string name;  // for messages
+};
+
+Operand open_operand(const char* path) {
+  if (std::strcmp(path, "-") == 0) return {0, "standard input"};
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) bad(std::string("cannot open ") + path + ": " + std::strerror(errno));
-  return fd;
+  return {fd, path};
 }
 
 std::string cell_text(Cell c) { return std::to_string(c.x) + " " + std::to_string(c.y); }
 
-// One line of the answer: digits with an optional minus sign, separated by
-// single spaces, as the solvers write it.
-bool parse_line(const std::string& line, std::vector<int64_t>& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < line.size()) {
-    size_t j = i;
-    if (line[j] == '-') ++j;
-    size_t digits = j;
-    while (j < line.size() && line[j] >= '0' && line[j] <= '9') ++j;
-    if (j == digits || j - digits > 11) return false;
-    out.push_back(std::stoll(line.substr(i, j - i)));
-    if (j < line.size() && (line[j] != ' ' || j + 1 == line.size())) return false;
-    i = j + 1;
-  }
-  return true;
-}
+const char* noun(size_t k) { return k == 1 ? "cell" : "cells"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs(kHelp, stdout);
-    return 0;
+  std::vector<const char*> paths;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") say(kHelp, "help");
+    if (a == "--version") say(std::string("check_answer ") + TRI_VERSION + "\n", "version");
+    if (a.size() > 1 && a[0] == '-') bad("unknown option '" + a + "' (see --help)");
+    paths.push_back(argv[i]);
   }
-  if (argc < 2 || argc > 3) bad("expected INSTANCE_FILE [ANSWER_FILE] (see --help)");
+  if (paths.empty() || paths.size() > 2) bad("expected INSTANCE [ANSWER] (see --help)");
+  if (paths.size() == 1) paths.push_back("-");
+  if (std::strcmp(paths[0], "-") == 0 && std::strcmp(paths[1], "-") == 0)
+    bad("only one of INSTANCE and ANSWER can be standard input (see --help)");
   start(1, argv, "check_answer", kHelp);
 
-  Scanner s = scan_fd(open_file(argv[1]));
+  Operand in = open_operand(paths[0]);
+  Scanner s = scan_fd(in.fd);
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;
   ReadReport rep = read_text(s, n, cost, gamma, xy, cell_limit());
-  if (s.read_errno) bad(std::string("cannot read ") + argv[1] + ": " + std::strerror(s.read_errno));
-  if (rep.kind == ReadReport::kError) bad(std::string(argv[1]) + ": " + rep.message);
-  if (rep.kind == ReadReport::kWarning) bad(std::string(argv[1]) + ": " + rep.message);
+  if (s.read_errno) bad("cannot read " + in.name + ": " + std::strerror(s.read_errno));
+  if (rep.kind == ReadReport::kError) bad(in.name + ": " + rep.message);
+  if (rep.kind == ReadReport::kWarning) warn(in.name + ": " + rep.message);
 
-  // The answer, line by line.
-  int afd = argc == 3 ? open_file(argv[2]) : 0;
-  const char* aname = argc == 3 ? argv[2] : "standard input";
+  Operand an = open_operand(paths[1]);
   std::string text;
-  {
-    std::vector<char> buf(1 << 20);
-    for (;;) {
-      ssize_t got = ::read(afd, buf.data(), buf.size());
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) bad(std::string("cannot read ") + aname + ": " + std::strerror(errno));
-      if (got == 0) break;
-      text.append(buf.data(), size_t(got));
-    }
-  }
-  if (text.empty()) bad(std::string(aname) + ": the answer is empty");
-  if (text.back() != '\n') bad(std::string(aname) + ": the last line has no line feed");
-  std::vector<Cell> removed;
-  int64_t count = -1;
-  std::vector<int64_t> v;
-  size_t line_no = 0;
-  for (size_t i = 0; i < text.size();) {
-    size_t j = text.find('\n', i);
-    std::string line = text.substr(i, j - i);
-    ++line_no;
-    if (!parse_line(line, v) || v.size() != (line_no == 1 ? 1u : 2u))
-      bad(std::string(aname) + ": line " + std::to_string(line_no) + " is not " +
-          (line_no == 1 ? "a count" : "a cell 'x y'"));
-    if (line_no == 1) {
-      count = v[0];
-    } else {
-      for (int64_t c : v)
-        if (c < INT32_MIN || c > INT32_MAX) bad(std::string(aname) + ": line " + std::to_string(line_no) + " is beyond the 32-bit range");
-      removed.push_back({int32_t(v[0]), int32_t(v[1])});
-    }
-    i = j + 1;
-  }
+  if (int e = read_all(an.fd, text)) bad("cannot read " + an.name + ": " + std::strerror(e));
+  Answer answer;
+  std::string malformed = read_answer(text, answer);
+  if (!malformed.empty()) bad(an.name + ": " + malformed);
+  const std::vector<Cell>& removed = answer.cells;
 
   CellSet all = make_set(xy), left = make_set(xy);
   std::vector<std::string> problems;
-  if (count != int64_t(removed.size()))
-    problems.push_back("the count line says " + std::to_string(count) + " but " + std::to_string(removed.size()) +
-                       " cells follow");
+  if (answer.count != int64_t(removed.size()))
+    problems.push_back("the count line says " + std::to_string(answer.count) + " but " + std::to_string(removed.size()) + " " +
+                       noun(removed.size()) + (removed.size() == 1 ? " follows" : " follow"));
   size_t stray = 0;
   for (Cell c : removed) {
     if (!contains(all, c)) {
@@ -145,9 +138,13 @@ int main(int argc, char** argv) {
     return t;
   };
   uint64_t before = triangles(all, nullptr), after = triangles(left, &problems);
-  std::printf("cells %d, triangles %llu, removed %zu, triangles left %llu: %s\n", n, (unsigned long long)before,
-              removed.size(), (unsigned long long)after, problems.empty() ? "valid" : "not valid");
-  for (const std::string& p : problems) std::printf("  %s\n", p.c_str());
-  if (stray > 3) std::printf("  and %zu more cells not in the instance\n", stray - 3);
+  std::string out = "cells " + std::to_string(n) + ", triangles " + std::to_string(before) + ", removed " +
+                    std::to_string(removed.size()) + ", triangles left " + std::to_string(after) + ": " +
+                    (problems.empty() ? "valid" : "not valid") + "\n";
+  for (const std::string& p : problems) out += "  " + p + "\n";
+  if (stray > 3) out += "  and " + std::to_string(stray - 3) + " more " + noun(stray - 3) + " not in the instance\n";
+  Writer w;
+  put_text(w, out.data(), out.size());
+  put_out(w, "report");
   return problems.empty() ? 0 : 1;
 }

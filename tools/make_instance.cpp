@@ -1,11 +1,14 @@
 // make_instance: writes a seeded instance (or a list of values) to standard
 // output. The generator is splitmix64 with integer-only draws, so a seed
 // gives the same bytes everywhere. O(n).
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,13 +32,17 @@ const char kHelp[] =
     "Writes a seeded instance to standard output. Families:\n"
     "  blob     cells inside a hexagon, each kept with probability D (0.6)\n"
     "  sparse   cells scattered over a square at density D (0.05)\n"
-    "  rows     a full band of rows R cells wide (1000)\n"
+    "  rows     a full band of rows R cells wide (1000; for N up to 1000 the\n"
+    "           square root of N, rounded up, so that small bands have triangles)\n"
     "  tree     clusters of triangles joined by chains of bridges up to R long (12)\n"
     "  ring     a hexagonal ring two cells thick\n"
     "  repeats  a blob in which a share D (0.3) of the positions repeat earlier cells\n"
     "  far      four blobs at the corners of the 32-bit range, clipped by its edges\n"
     "  values   N values for count_range, up to R (1000000000)\n"
-    "The same arguments give the same bytes on every platform.\n";
+    "N is 0 to 2147483647, S 0 to 18446744073709551615 (1), D a decimal number\n"
+    "from 0.000001 to 1, R 1 to 2147483647. The same arguments give the same\n"
+    "bytes on every platform.\n"
+    "Exit status: 0 written, 1 the output could not be written, 2 bad arguments.\n";
 
 struct Rng {
   uint64_t s;
@@ -66,13 +73,50 @@ struct Options {
   std::exit(2);
 }
 
-int64_t number(const char* s, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(s, &end, 10);
-  if (!*s || *end || errno) usage(std::string("bad ") + what + " '" + s + "'");
+// Writes the buffer out; a failed write is status 1 with what was lost.
+void put_out(Writer& w, const char* what) {
+  flush(w);
+  if (!w.err) return;
+  std::fprintf(stderr, "make_instance: error: cannot write the %s: %s\n", what, std::strerror(w.err));
+  std::exit(1);
+}
+
+[[noreturn]] void say(const std::string& text, const char* what) {
+  Writer w;
+  put_text(w, text.data(), text.size());
+  put_out(w, what);
+  std::exit(0);
+}
+
+// Decimal digits only, from lo to hi; anything else names the option.
+uint64_t whole(const char* s, const char* option, uint64_t lo, uint64_t hi) {
+  uint64_t v = 0;
+  bool ok = *s != 0;
+  for (const char* p = s; *p && ok; ++p) {
+    unsigned d = unsigned(*p - '0');
+    ok = d < 10 && v <= (UINT64_MAX - d) / 10;
+    v = v * 10 + d;
+  }
+  if (!ok || v < lo || v > hi)
+    usage(std::string(option) + " '" + s + "' is not a whole number from " + std::to_string(lo) + " to " +
+          std::to_string(hi));
   return v;
 }
+
+// A decimal number (digits, point, exponent; no "nan" or "inf") in
+// [0.000001, 1]: the draws are in millionths, so a smaller density would
+// keep no cell and a blob would grow for ever.
+double density(const char* s) {
+  bool ok = (*s >= '0' && *s <= '9') || *s == '.';
+  for (const char* p = s; *p && ok; ++p) ok = std::strchr("0123456789.eE+-", *p) != nullptr;
+  char* end = nullptr;
+  double d = ok ? std::strtod(s, &end) : 0;
+  if (!ok || *end || !(d >= 1e-6 && d <= 1))
+    usage(std::string("--density '") + s + "' is not a number from 0.000001 to 1");
+  return d;
+}
+
+const char* const kFamilies[] = {"blob", "sparse", "rows", "tree", "ring", "repeats", "far", "values"};
 
 // Cells of a hexagon of radius R around (cx, cy) in raster order, each kept
 // with probability ppm, clipped to the 32-bit range; stops at limit.
@@ -104,54 +148,8 @@ void blob(Rng& r, size_t n, double density, int64_t cx, int64_t cy, std::vector<
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  start(1, argv, "make_instance", kHelp);
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) usage(std::string("missing value for ") + what);
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    } else if (a == "--cells") {
-      o.cells = number(value("--cells"), "cell count");
-    } else if (a == "--seed") {
-      o.seed = uint64_t(number(value("--seed"), "seed"));
-    } else if (a == "--density") {
-      o.density = std::atof(value("--density"));
-    } else if (a == "--radius") {
-      o.radius = number(value("--radius"), "radius");
-    } else if (a == "--order") {
-      std::string v = value("--order");
-      if (v != "raster" && v != "random") usage("--order is raster or random");
-      o.random_order = v == "random";
-    } else if (o.family.empty() && a[0] != '-') {
-      o.family = a;
-    } else {
-      usage("unexpected argument '" + a + "'");
-    }
-  }
-  if (o.family.empty()) usage("no family given");
-  if (o.cells < 0) usage("--cells N is required");
-  size_t n = size_t(o.cells);
-  Rng r{o.seed * 0x2545f4914f6cdd1dull + 12345};
-  Writer w;
-  if (o.family == "values") {
-    int64_t top = o.radius > 0 ? o.radius : 1000000000;
-    put_count(w, n);
-    for (size_t i = 0; i < n; ++i) {
-      put_int(w, int64_t(below(r, uint64_t(top + top / 10 + 1))) - top / 10);
-      put_text(w, i + 1 == n || i % 16 == 15 ? "\n" : " ", 1);
-    }
-    finish(w);
-    return 0;
-  }
-  std::vector<Cell> xy;
+// The cells of every family but values, in raster order.
+void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
   xy.reserve(n);
   if (o.family == "blob" || o.family == "repeats") {
     blob(r, n, o.density > 0 && o.family == "blob" ? o.density : 0.6, 0, 0, xy);
@@ -166,6 +164,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < n; ++i) xy.push_back({int32_t(below(r, side)), int32_t(below(r, side))});
   } else if (o.family == "rows") {
     int64_t width = o.radius > 0 ? o.radius : 1000;
+    if (o.radius < 0 && n <= 1000)  // one row would hold no triangle
+      for (width = 1; size_t(width * width) < n;) ++width;
     for (size_t i = 0; i < n; ++i) xy.push_back({int32_t(int64_t(i) % width), int32_t(int64_t(i) / width)});
   } else if (o.family == "tree") {
     int64_t chain = o.radius > 0 ? o.radius : 12;
@@ -208,15 +208,72 @@ int main(int argc, char** argv) {
   } else if (o.family == "far") {
     const int64_t corners[4][2] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}};
     for (int k = 0; k < 4; ++k) blob(r, n / 4 + (size_t(k) < n % 4), 0.6, corners[k][0], corners[k][1], xy);
-  } else {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  start(1, argv, "make_instance", kHelp);
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) usage(std::string("missing value for ") + what);
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      say(kHelp, "help");
+    } else if (a == "--version") {
+      say(std::string("make_instance ") + TRI_VERSION + "\n", "version");
+    } else if (a == "--cells") {
+      o.cells = int64_t(whole(value("--cells"), "--cells", 0, INT32_MAX));
+    } else if (a == "--seed") {
+      o.seed = whole(value("--seed"), "--seed", 0, UINT64_MAX);
+    } else if (a == "--density") {
+      o.density = density(value("--density"));
+    } else if (a == "--radius") {
+      o.radius = int64_t(whole(value("--radius"), "--radius", 1, INT32_MAX));
+    } else if (a == "--order") {
+      std::string v = value("--order");
+      if (v != "raster" && v != "random") usage("--order '" + v + "' is not raster or random");
+      o.random_order = v == "random";
+    } else if (o.family.empty() && a[0] != '-') {
+      o.family = a;
+    } else {
+      usage("unexpected argument '" + a + "'");
+    }
+  }
+  if (o.family.empty()) usage("no family given");
+  if (std::find(std::begin(kFamilies), std::end(kFamilies), o.family) == std::end(kFamilies))
     usage("unknown family '" + o.family + "'");
+  if (o.cells < 0) usage("--cells N is required");
+  size_t n = size_t(o.cells);
+  Rng r{o.seed * 0x2545f4914f6cdd1dull + 12345};
+  Writer w;
+  if (o.family == "values") {
+    int64_t top = o.radius > 0 ? o.radius : 1000000000;
+    put_count(w, n);
+    for (size_t i = 0; i < n && !w.err; ++i) {
+      put_int(w, int64_t(below(r, uint64_t(top + top / 10 + 1))) - top / 10);
+      put_text(w, i + 1 == n || i % 16 == 15 ? "\n" : " ", 1);
+    }
+    put_out(w, "values");
+    return 0;
+  }
+  std::vector<Cell> xy;
+  try {
+    generate(o, r, n, xy);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "make_instance: error: not enough memory for %zu cells\n", n);
+    return 1;
   }
   if (o.random_order)
     for (size_t i = xy.size(); i > 1; --i) std::swap(xy[i - 1], xy[below(r, i)]);
   put_count(w, xy.size());
   w.len--;  // the header goes on one line
   put_text(w, " 0 0.5\n", 7);
-  for (Cell c : xy) put_cell(w, c);
-  finish(w);
+  for (size_t i = 0; i < xy.size() && !w.err; ++i) put_cell(w, xy[i]);  // stop at a failed write
+  put_out(w, "instance");
   return 0;
 }
