@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace tri {
+
 namespace {
 
 // Whole numbers separated by single spaces: an optional sign, then at most
@@ -64,3 +66,5 @@ int read_all(int fd, std::string& text) {
     text.append(buf, size_t(got));
   }
 }
+
+}  // namespace tri

@@ -10,6 +10,8 @@
 
 #include "lattice/cell.h"
 
+namespace tri {
+
 struct Answer {
   int64_t count = 0;        // what the count line says
   std::vector<Cell> cells;  // the cell lines in order
@@ -22,3 +24,5 @@ std::string read_answer(std::string_view text, Answer& a);
 // Appends everything left on a descriptor to text; returns 0 or the errno
 // of the failed read.
 int read_all(int fd, std::string& text);
+
+}  // namespace tri

@@ -111,9 +111,9 @@ uint64_t number_option(const Args& a, const std::string& option, uint64_t fallba
   return r;
 }
 
-void finish(Writer& w) {
+void finish(Writer& w, const char* what) {
   flush(w);
-  if (w.err) fail(std::string("cannot write the answer: ") + std::strerror(w.err));
+  if (w.err) fail(std::string("cannot write the ") + what + ": " + std::strerror(w.err));
 }
 
 }  // namespace tri

@@ -46,7 +46,8 @@ bool given(const Args& a, const std::string& option);
 // that is not a whole number from lo to hi is a usage error.
 uint64_t number_option(const Args& a, const std::string& option, uint64_t fallback, uint64_t lo, uint64_t hi);
 
-// Flushes; on a failed write reports it and exits with status 1.
-void finish(Writer& w);
+// Flushes; on a failed write reports "cannot write the WHAT: reason" and
+// exits with status 1.
+void finish(Writer& w, const char* what = "answer");
 
 }  // namespace tri

@@ -39,33 +39,17 @@ const int kUnreadable = 2;
   std::exit(kUnreadable);
 }
 
-// Standard output, or status 1 with a message: a report that was not
-// delivered cannot stand for a valid answer.
-void put_out(Writer& w, const std::string& what) {
-  flush(w);
-  if (w.err) {
-    std::fprintf(stderr, "check_answer: error: cannot write the %s: %s\n", what.c_str(), std::strerror(w.err));
-    std::exit(kExitBadInput);
-  }
-}
-
-void say(const std::string& text, const char* what) {
-  Writer w;
-  put_text(w, text.data(), text.size());
-  put_out(w, what);
-  std::exit(0);
-}
-
 struct Operand {
   int fd;
-  std::string name;  // for messages
+  std::string name;    // before a message about the text: "d.txt: line 2 ..."
+  std::string quoted;  // inside one about the file: "cannot read 'd.txt'"
 };
 
-Operand open_operand(const char* path) {
-  if (std::strcmp(path, "-") == 0) return {0, "standard input"};
-  int fd = ::open(path, O_RDONLY);
-  if (fd < 0) bad(std::string("cannot open ") + path + ": " + std::strerror(errno));
-  return {fd, path};
+Operand open_operand(const std::string& path) {
+  if (path == "-") return {0, "standard input", "standard input"};
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) bad("cannot open '" + path + "': " + std::strerror(errno));
+  return {fd, path, "'" + path + "'"};
 }
 
 std::string cell_text(Cell c) { return std::to_string(c.x) + " " + std::to_string(c.y); }
@@ -75,33 +59,23 @@ const char* noun(size_t k) { return k == 1 ? "cell" : "cells"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<const char*> paths;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") say(kHelp, "help");
-    if (a == "--version") say(std::string("check_answer ") + TRI_VERSION + "\n", "version");
-    if (a.size() > 1 && a[0] == '-') bad("unknown option '" + a + "' (see --help)");
-    paths.push_back(argv[i]);
-  }
-  if (paths.empty() || paths.size() > 2) bad("expected INSTANCE [ANSWER] (see --help)");
+  std::vector<std::string> paths = start(argc, argv, "check_answer", kHelp, {}, 2).operands;
+  if (paths.empty()) usage("expected INSTANCE [ANSWER]");
   if (paths.size() == 1) paths.push_back("-");
-  if (std::strcmp(paths[0], "-") == 0 && std::strcmp(paths[1], "-") == 0)
-    bad("only one of INSTANCE and ANSWER can be standard input (see --help)");
-  start(1, argv, "check_answer", kHelp);
+  if (paths[0] == "-" && paths[1] == "-") usage("only one of INSTANCE and ANSWER can be standard input");
 
-  Operand in = open_operand(paths[0]);
+  Operand in = open_operand(paths[0]), an = open_operand(paths[1]);
   Scanner s = scan_fd(in.fd);
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;
   ReadReport rep = read_text(s, n, cost, gamma, xy, cell_limit());
-  if (s.read_errno) bad("cannot read " + in.name + ": " + std::strerror(s.read_errno));
+  if (s.read_errno) bad("cannot read " + in.quoted + ": " + std::strerror(s.read_errno));
   if (rep.kind == ReadReport::kError) bad(in.name + ": " + rep.message);
   if (rep.kind == ReadReport::kWarning) warn(in.name + ": " + rep.message);
 
-  Operand an = open_operand(paths[1]);
   std::string text;
-  if (int e = read_all(an.fd, text)) bad("cannot read " + an.name + ": " + std::strerror(e));
+  if (int e = read_all(an.fd, text)) bad("cannot read " + an.quoted + ": " + std::strerror(e));
   Answer answer;
   std::string malformed = read_answer(text, answer);
   if (!malformed.empty()) bad(an.name + ": " + malformed);
@@ -145,6 +119,6 @@ int main(int argc, char** argv) {
   if (stray > 3) out += "  and " + std::to_string(stray - 3) + " more " + noun(stray - 3) + " not in the instance\n";
   Writer w;
   put_text(w, out.data(), out.size());
-  put_out(w, "report");
+  finish(w, "report");  // a report that was not delivered cannot stand for a valid answer
   return problems.empty() ? 0 : 1;
 }

@@ -15,15 +15,7 @@
 #include "lattice/io.h"
 #include "programs/cli.h"
 
-using tri::around;
-using tri::Cell;
-using tri::finish;
-using tri::put_cell;
-using tri::put_count;
-using tri::put_int;
-using tri::put_text;
-using tri::start;
-using tri::Writer;
+using namespace tri;
 
 namespace {
 
@@ -68,51 +60,23 @@ struct Options {
   bool random_order = false;
 };
 
-[[noreturn]] void usage(const std::string& what) {
-  std::fprintf(stderr, "make_instance: error: %s (see --help)\n", what.c_str());
-  std::exit(2);
-}
-
-// Writes the buffer out; a failed write is status 1 with what was lost.
-void put_out(Writer& w, const char* what) {
-  flush(w);
-  if (!w.err) return;
-  std::fprintf(stderr, "make_instance: error: cannot write the %s: %s\n", what, std::strerror(w.err));
-  std::exit(1);
-}
-
-[[noreturn]] void say(const std::string& text, const char* what) {
-  Writer w;
-  put_text(w, text.data(), text.size());
-  put_out(w, what);
-  std::exit(0);
-}
-
-// Decimal digits only, from lo to hi; anything else names the option.
-uint64_t whole(const char* s, const char* option, uint64_t lo, uint64_t hi) {
-  uint64_t v = 0;
-  bool ok = *s != 0;
-  for (const char* p = s; *p && ok; ++p) {
-    unsigned d = unsigned(*p - '0');
-    ok = d < 10 && v <= (UINT64_MAX - d) / 10;
-    v = v * 10 + d;
-  }
-  if (!ok || v < lo || v > hi)
-    usage(std::string(option) + " '" + s + "' is not a whole number from " + std::to_string(lo) + " to " +
-          std::to_string(hi));
+// The last value given for a text option, or "" when it was not given.
+std::string text_option(const Args& a, const std::string& option) {
+  std::string v;
+  for (const auto& [k, value] : a.given)
+    if (k == option) v = value;
   return v;
 }
 
 // A decimal number (digits, point, exponent; no "nan" or "inf") in
 // [0.000001, 1]: the draws are in millionths, so a smaller density would
 // keep no cell and a blob would grow for ever.
-double density(const char* s) {
-  bool ok = (*s >= '0' && *s <= '9') || *s == '.';
-  for (const char* p = s; *p && ok; ++p) ok = std::strchr("0123456789.eE+-", *p) != nullptr;
+double density(const std::string& s) {
+  bool ok = !s.empty() && ((s[0] >= '0' && s[0] <= '9') || s[0] == '.');
+  for (char c : s) ok = ok && std::strchr("0123456789.eE+-", c) != nullptr;
   char* end = nullptr;
-  double d = ok ? std::strtod(s, &end) : 0;
-  if (!ok || *end || !(d >= 1e-6 && d <= 1))
-    usage(std::string("--density '") + s + "' is not a number from 0.000001 to 1");
+  double d = ok ? std::strtod(s.c_str(), &end) : 0;
+  if (!ok || *end || !(d >= 1e-6 && d <= 1)) usage("--density must be a number from 0.000001 to 1, not '" + s + "'");
   return d;
 }
 
@@ -214,36 +178,19 @@ void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  start(1, argv, "make_instance", kHelp);
+  Args a = start(argc, argv, "make_instance", kHelp,
+                 {{"--cells", "N"}, {"--seed", "S"}, {"--density", "D"}, {"--radius", "R"}, {"--order", "O"}}, 2);
+  if (a.operands.size() > 1) usage("unexpected argument '" + a.operands[1] + "': one family only");
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) usage(std::string("missing value for ") + what);
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      say(kHelp, "help");
-    } else if (a == "--version") {
-      say(std::string("make_instance ") + TRI_VERSION + "\n", "version");
-    } else if (a == "--cells") {
-      o.cells = int64_t(whole(value("--cells"), "--cells", 0, INT32_MAX));
-    } else if (a == "--seed") {
-      o.seed = whole(value("--seed"), "--seed", 0, UINT64_MAX);
-    } else if (a == "--density") {
-      o.density = density(value("--density"));
-    } else if (a == "--radius") {
-      o.radius = int64_t(whole(value("--radius"), "--radius", 1, INT32_MAX));
-    } else if (a == "--order") {
-      std::string v = value("--order");
-      if (v != "raster" && v != "random") usage("--order '" + v + "' is not raster or random");
-      o.random_order = v == "random";
-    } else if (o.family.empty() && a[0] != '-') {
-      o.family = a;
-    } else {
-      usage("unexpected argument '" + a + "'");
-    }
-  }
+  if (!a.operands.empty()) o.family = a.operands[0];
+  if (given(a, "--cells")) o.cells = int64_t(number_option(a, "--cells", 0, 0, INT32_MAX));
+  o.seed = number_option(a, "--seed", 1, 0, UINT64_MAX);
+  if (given(a, "--density")) o.density = density(text_option(a, "--density"));
+  if (given(a, "--radius")) o.radius = int64_t(number_option(a, "--radius", 1, 1, INT32_MAX));
+  std::string order = text_option(a, "--order");
+  if (given(a, "--order") && order != "raster" && order != "random")
+    usage("--order must be raster or random, not '" + order + "'");
+  o.random_order = order == "random";
   if (o.family.empty()) usage("no family given");
   if (std::find(std::begin(kFamilies), std::end(kFamilies), o.family) == std::end(kFamilies))
     usage("unknown family '" + o.family + "'");
@@ -258,7 +205,7 @@ int main(int argc, char** argv) {
       put_int(w, int64_t(below(r, uint64_t(top + top / 10 + 1))) - top / 10);
       put_text(w, i + 1 == n || i % 16 == 15 ? "\n" : " ", 1);
     }
-    put_out(w, "values");
+    finish(w, "values");
     return 0;
   }
   std::vector<Cell> xy;
@@ -274,6 +221,6 @@ int main(int argc, char** argv) {
   w.len--;  // the header goes on one line
   put_text(w, " 0 0.5\n", 7);
   for (size_t i = 0; i < xy.size() && !w.err; ++i) put_cell(w, xy[i]);  // stop at a failed write
-  put_out(w, "instance");
+  finish(w, "instance");
   return 0;
 }
