@@ -40,6 +40,10 @@ struct Case {
   std::string err;  // exact; empty when nothing may be written
   int status = 0;
   const char* args = "";
+  // Written to a scratch file whose path stands for the word FILE in args,
+  // out and err.
+  std::string file = "";
+  const char* out_to = "";  // where standard output goes instead of being kept
 };
 
 const std::vector<C> kHex = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
@@ -239,7 +243,134 @@ std::vector<Case> cases() {
   v.push_back({"help_with_more", p, "", "", error(p, "unexpected argument 'extra' with --help (see --help)"), 2,
                "--help extra"});
   v.push_back({"unknown_option", p, "", "", error(p, "unknown option '--fast' (see --help)"), 2, "--fast"});
+  // make_instance: every option is checked and named with its bad value.
+  p = "make_instance";
+  struct Refused {
+    const char* name;
+    const char* args;
+    const char* message;
+  } refused[] = {
+      {"cells_beyond_int", "blob --cells 3000000000", "--cells must be a whole number from 0 to 2147483647, not '3000000000'"},
+      {"cells_2_to_31", "blob --cells 2147483648", "--cells must be a whole number from 0 to 2147483647, not '2147483648'"},
+      {"cells_negative", "blob --cells -5", "--cells must be a whole number from 0 to 2147483647, not '-5'"},
+      {"cells_not_number", "blob --cells 12x", "--cells must be a whole number from 0 to 2147483647, not '12x'"},
+      {"cells_missing", "blob", "--cells N is required"},
+      {"density_not_number", "blob --cells 9 --density abc", "--density must be a number from 0.000001 to 1, not 'abc'"},
+      {"density_negative", "blob --cells 9 --density -1", "--density must be a number from 0.000001 to 1, not '-1'"},
+      {"density_zero", "blob --cells 9 --density 0", "--density must be a number from 0.000001 to 1, not '0'"},
+      {"density_nan", "blob --cells 9 --density nan", "--density must be a number from 0.000001 to 1, not 'nan'"},
+      {"density_inf", "sparse --cells 9 --density inf", "--density must be a number from 0.000001 to 1, not 'inf'"},
+      {"density_above_one", "blob --cells 9 --density 2", "--density must be a number from 0.000001 to 1, not '2'"},
+      {"density_below_floor", "blob --cells 9 --density 1e-7", "--density must be a number from 0.000001 to 1, not '1e-7'"},
+      {"density_hex", "repeats --cells 9 --density 0x1p-1", "--density must be a number from 0.000001 to 1, not '0x1p-1'"},
+      {"radius_negative", "rows --cells 9 --radius -3", "--radius must be a whole number from 1 to 2147483647, not '-3'"},
+      {"radius_zero", "tree --cells 9 --radius 0", "--radius must be a whole number from 1 to 2147483647, not '0'"},
+      {"seed_negative", "blob --cells 9 --seed -1",
+       "--seed must be a whole number from 0 to 18446744073709551615, not '-1'"},
+      {"order_unknown", "blob --cells 9 --order up", "--order must be raster or random, not 'up'"},
+      {"unknown_family", "examples/small.txt", "unknown family 'examples/small.txt'"},
+      {"unknown_family_with_cells", "hexagon --cells 9", "unknown family 'hexagon'"},
+      {"no_family", "--cells 9", "no family given"},
+      {"two_families", "blob rows --cells 9", "unexpected argument 'rows': one family only"},
+      {"unknown_option", "blob --cells 9 --size 3", "unknown option '--size'"},
+  };
+  for (const Refused& x : refused) v.push_back({x.name, p, "", "", error(p, std::string(x.message) + " (see --help)"), 2, x.args});
+  v.push_back({"rows_small_is_square", p, "", "7 0 0.5\n0 0\n1 0\n2 0\n0 1\n1 1\n2 1\n0 2\n", "", 0, "rows --cells 7"});
+  v.push_back({"rows_radius_kept", p, "", "5 0 0.5\n0 0\n1 0\n2 0\n3 0\n4 0\n", "", 0, "rows --cells 5 --radius 5"});
+  v.push_back({"density_floor", p, "", "2 0 0.5\n-145 -509\n-652 111\n", "", 0, "blob --cells 2 --density 0.000001"});
+  v.push_back({"values_radius_one", p, "", "3\n0 1 0\n", "", 0, "values --cells 3 --radius 1"});
+  v.push_back({"version", p, "", "make_instance 1.0.0\n", "", 0, "--version"});
+  const std::string full = "No space left on device";
+  v.push_back({"instance_to_full", p, "", "", error(p, "cannot write the instance: " + full), 1, "blob --cells 50000", "",
+               "/dev/full"});
+  v.push_back({"values_to_full", p, "", "", error(p, "cannot write the values: " + full), 1, "values --cells 9", "",
+               "/dev/full"});
+  // check_answer: FILE holds the instance and the answer is on standard
+  // input, unless the row says otherwise.
+  p = "check_answer";
+  const std::string two = "4 0 0\n0 0\n1 0\n0 1\n1 1\n";  // two triangles sharing (1,0), (0,1)
+  const std::string short3 = "3 0 0.5\n1 0\n0 1\n";      // the third cell reads as 0 0
+  const char* valid2 = "cells 4, triangles 2, removed 1, triangles left 0: valid\n";
+  v.push_back({"valid", p, "1\n1 0\n", valid2, "", 0, "FILE", two});
+  v.push_back({"damaged_valid", p, "1\n0 0\n", "cells 3, triangles 1, removed 1, triangles left 0: valid\n",
+               warn(p, "FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "FILE", short3});
+  v.push_back({"damaged_not_valid", p, "0\n",
+               "cells 3, triangles 1, removed 0, triangles left 1: not valid\n  triangle 0 0, 1 0, 0 1 is left\n",
+               warn(p, "FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 1, "FILE", short3});
+  v.push_back({"damaged_gamma", p, "0\n", "cells 3, triangles 0, removed 0, triangles left 0: valid\n",
+               warn(p, "FILE: gamma is not a number; all 3 cells read as 0 0"), 0, "FILE", "3 0 zz 0 0 1 0 0 1\n"});
+  v.push_back({"empty_instance", p, "0\n", "cells 0, triangles 0, removed 0, triangles left 0: valid\n",
+               warn(p, "FILE: the input is empty; answering for no cells"), 0, "FILE", ""});
+  v.push_back({"negative_n", p, "0\n", "", error(p, "FILE: the cell count -3 is negative"), 2, "FILE", "-3 0 0\n"});
+  v.push_back({"instance_on_stdin", p, two, valid2, "", 0, "- FILE", "1\n1 0\n"});
+  v.push_back({"damaged_on_stdin", p, short3, "cells 3, triangles 1, removed 1, triangles left 0: valid\n",
+               warn(p, "standard input: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "- FILE",
+               "1\n0 0\n"});
+  v.push_back({"answer_dash", p, "1\n1 0\n", valid2, "", 0, "FILE -", two});
+  v.push_back({"both_on_stdin", p, "", "",
+               error(p, "only one of INSTANCE and ANSWER can be standard input (see --help)"), 2, "- -"});
+  v.push_back({"crlf", p, "1\r\n1 0\r\n", valid2, "", 0, "FILE", two});
+  v.push_back({"plus_signs", p, "+1\n+1 +0\n", valid2, "", 0, "FILE", two});
+  v.push_back({"negative_zero", p, "1\n1 -0\n", valid2, "", 0, "FILE", two});
+  v.push_back({"count_negative", p, "-1\n1 0\n",
+               "cells 4, triangles 2, removed 1, triangles left 0: not valid\n  the count line says -1 but 1 cell follows\n",
+               "", 1, "FILE", two});
+  v.push_back({"one_cell_follows", p, "2\n1 0\n",
+               "cells 4, triangles 2, removed 1, triangles left 0: not valid\n  the count line says 2 but 1 cell follows\n",
+               "", 1, "FILE", two});
+  v.push_back({"two_cells_follow", p, "1\n1 0\n0 1\n",
+               "cells 4, triangles 2, removed 2, triangles left 0: not valid\n  the count line says 1 but 2 cells follow\n",
+               "", 1, "FILE", two});
+  v.push_back({"one_more_stray", p, "5\n1 0\n5 5\n6 6\n7 7\n8 8\n",
+               "cells 4, triangles 2, removed 5, triangles left 0: not valid\n  cell 5 5 is not in the instance\n"
+               "  cell 6 6 is not in the instance\n  cell 7 7 is not in the instance\n"
+               "  and 1 more cell not in the instance\n",
+               "", 1, "FILE", two});
+  v.push_back({"two_more_strays", p, "6\n1 0\n5 5\n6 6\n7 7\n8 8\n9 9\n",
+               "cells 4, triangles 2, removed 6, triangles left 0: not valid\n  cell 5 5 is not in the instance\n"
+               "  cell 6 6 is not in the instance\n  cell 7 7 is not in the instance\n"
+               "  and 2 more cells not in the instance\n",
+               "", 1, "FILE", two});
+  struct Malformed {
+    const char* name;
+    const char* answer;
+    const char* message;
+  } malformed[] = {
+      {"answer_empty", "", "the answer is empty"},
+      {"no_last_line_feed", "1\n1 0", "the last line has no line feed"},
+      {"count_not_number", "one\n", "line 1 is not a count"},
+      {"count_two_numbers", "1 0\n", "line 1 is not a count"},
+      {"double_space", "1\n1  0\n", "line 2 is not a cell 'x y'"},
+      {"lone_carriage_return", "1\n1\r0\n", "line 2 is not a cell 'x y'"},
+      {"two_carriage_returns", "1\n1 0\r\r\n", "line 2 is not a cell 'x y'"},
+      {"double_sign", "1\n+-1 0\n", "line 2 is not a cell 'x y'"},
+      {"blank_line", "1\n\n1 0\n", "line 2 is not a cell 'x y'"},
+      {"beyond_range", "1\n2147483648 0\n", "line 2 is beyond the 32-bit range"},
+  };
+  for (const Malformed& x : malformed)
+    v.push_back({x.name, p, x.answer, "", error(p, std::string("standard input: ") + x.message), 2, "FILE", two});
+  v.push_back({"missing_instance", p, "0\n", "",
+               error(p, "cannot open '/nonexistent/file': No such file or directory"), 2, "/nonexistent/file"});
+  v.push_back({"missing_answer", p, "", "", error(p, "cannot open '/nonexistent/file': No such file or directory"), 2,
+               "FILE /nonexistent/file", two});
+  v.push_back({"answer_is_directory", p, "", "", error(p, "cannot read '/': Is a directory"), 2, "FILE /", two});
+  v.push_back({"instance_is_directory", p, "0\n", "", error(p, "cannot read '/': Is a directory"), 2, "/"});
+  v.push_back({"no_operand", p, "", "", error(p, "expected INSTANCE [ANSWER] (see --help)"), 2});
+  v.push_back({"three_operands", p, "", "", error(p, "unexpected argument 'c': at most 2 files (see --help)"), 2,
+               "a b c"});
+  v.push_back({"unknown_option", p, "", "", error(p, "unknown option '-x' (see --help)"), 2, "-x FILE", two});
+  v.push_back({"version", p, "", "check_answer 1.0.0\n", "", 0, "--version"});
+  // A verdict that cannot be delivered is never "valid".
+  v.push_back({"valid_to_full", p, "1\n1 0\n", "", error(p, "cannot write the report: " + full), 1, "FILE", two,
+               "/dev/full"});
+  v.push_back({"not_valid_to_full", p, "0\n", "", error(p, "cannot write the report: " + full), 1, "FILE", two,
+               "/dev/full"});
   return v;
+}
+
+std::string with_file(std::string text, const std::string& path) {
+  for (size_t at; (at = text.find("FILE")) != std::string::npos;) text.replace(at, 4, path);
+  return text;
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.program << " " << c.name; }
@@ -248,9 +379,11 @@ class EndToEnd : public testing::TestWithParam<Case> {};
 
 TEST_P(EndToEnd, Row) {
   const Case& c = GetParam();
-  RunResult r = run_program(c.program, c.input, c.args);
-  EXPECT_EQ(r.out, c.out);
-  EXPECT_EQ(r.err, c.err);
+  std::string path = scratch_dir() + "/file.txt";
+  write_file(path, c.file);
+  RunResult r = run_program(c.program, c.input, with_file(c.args, path), c.out_to);
+  EXPECT_EQ(r.out, with_file(c.out, path));
+  EXPECT_EQ(r.err, with_file(c.err, path));
   EXPECT_EQ(r.status, c.status);
 }
 
@@ -279,7 +412,7 @@ TEST(EndToEndExtra, FailedWriteIsAnError) {
 }
 
 TEST(EndToEndExtra, FailedHelpWriteIsAnError) {
-  for (const char* kind : {"lattice", "exact", "count"}) {
+  for (const char* kind : {"lattice", "exact", "count", "tool"}) {
     for (const std::string& p : programs(kind)) {
       for (const char* option : {"--help", "--version"}) {
         std::string err = scratch_dir() + "/help.err";

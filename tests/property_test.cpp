@@ -112,14 +112,98 @@ TEST(CheckAnswer, Verdicts) {
   EXPECT_EQ(check(inst, "1\n5 5\n", &report), 1);
   EXPECT_NE(report.find("cell 5 5 is not in the instance"), std::string::npos) << report;
   EXPECT_EQ(check(inst, "2\n1 0\n", &report), 1);
-  EXPECT_NE(report.find("the count line says 2 but 1 cells follow"), std::string::npos) << report;
+  EXPECT_NE(report.find("the count line says 2 but 1 cell follows"), std::string::npos) << report;
   EXPECT_EQ(check(inst, "1\n1 0", &report), 2);
   EXPECT_EQ(check(inst, "one\n", &report), 2);
   EXPECT_EQ(check(inst, "1\n1  0\n", &report), 2);
-  EXPECT_EQ(check("3 0 0\n0 0\n", "0\n", &report), 2);  // a damaged instance
+  EXPECT_EQ(check("3 0 0\n0 0\n", "0\n", &report), 0) << report;  // damaged: three copies of 0 0, no triangle
   RunResult r = run_program("check_answer", "", "/nonexistent/file");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "check_answer: error: cannot open /nonexistent/file: No such file or directory\n");
+  EXPECT_EQ(r.err, "check_answer: error: cannot open '/nonexistent/file': No such file or directory\n");
+}
+
+// What follows "NAME: warning: " on standard error, or "" when there is no
+// warning; prefix is what check_answer puts before the reader's words.
+std::string warning_of(const std::string& err, const std::string& name, const std::string& prefix = "") {
+  std::string head = name + ": warning: " + prefix;
+  if (err.empty() || err.compare(0, head.size(), head) != 0 || err.back() != '\n') return err.empty() ? "" : "?" + err;
+  return err.substr(head.size(), err.size() - head.size() - 1);
+}
+
+// A damaged instance is read by check_answer as by the solvers: the same
+// warning, and every solver's answer for it checks as valid.
+TEST(CheckAnswer, DamagedInstancesAsTheSolversReadThem) {
+  std::string path = scratch_dir() + "/damaged.in";
+  for (const char* f : {"blob", "tree", "repeats", "far"}) {
+    std::string clean = generate(f, 60, 1);
+    std::vector<std::string> damaged;
+    for (size_t at : {size_t(0), size_t(1), size_t(3), size_t(7), clean.size() / 3, clean.size() / 2, clean.size() - 2}) {
+      damaged.push_back(clean.substr(0, at));                      // cut short
+      damaged.push_back(clean.substr(0, at) + "x" + clean.substr(at + 1));  // a byte that is no digit
+      damaged.push_back(clean.substr(0, at) + " 99999999999 " + clean.substr(at));  // beyond the range
+    }
+    for (const std::string& text : damaged) {
+      write_file(path, text);
+      for (const std::string& p : kHeuristics) {
+        RunResult a = run_program(p, text);
+        RunResult c = run_program("check_answer", a.out, path);
+        if (a.status != 0) {  // refused by the solver: unreadable for the checker
+          EXPECT_EQ(c.status, 2) << p << " " << a.err << c.err;
+          continue;
+        }
+        EXPECT_EQ(c.status, 0) << p << "\n" << text << c.out << c.err;
+        std::string said = warning_of(a.err, p);
+        EXPECT_EQ(warning_of(c.err, "check_answer", path + ": "), said) << p;
+      }
+    }
+  }
+}
+
+// 64-bit FNV-1a: enough to notice any change in a generator's bytes.
+uint64_t fnv(const std::string& text) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+// Tests and the benchmark cache keep generated instances by their
+// arguments, so these bytes must never change; the values were taken
+// before the options were checked.
+TEST(MakeInstance, SeededBytesStay) {
+  struct Row {
+    const char* args;
+    uint64_t hash;
+  } rows[] = {
+      {"blob --cells 100000", 0xb6fc2ed415a3ce91ull},
+      {"sparse --cells 100000", 0xc5f799d04b81dd3eull},
+      {"rows --cells 100000", 0x0f55d808b62bd389ull},
+      {"tree --cells 100000", 0x7e780a51a331e722ull},
+      {"ring --cells 100000", 0x31b7175b460f59c3ull},
+      {"repeats --cells 100000", 0x0acf691464ce6c40ull},
+      {"far --cells 100000", 0xf820396f602c6f54ull},
+      {"values --cells 100000", 0xa2bfe9de1a8b3b1dull},
+      {"rows --cells 1001", 0x4eaf633ea00a2b79ull},
+      {"blob --cells 5000 --seed 7 --density 0.3 --order random", 0x831b3b627539a847ull},
+      {"tree --cells 5000 --seed 3 --radius 40", 0x4d2b2d9b3f995bd4ull},
+      {"repeats --cells 5000 --seed 2 --density 0.5", 0xa4aa7123d82b3a7full},
+      {"sparse --cells 5000 --seed 5 --density 0.5", 0x493fccc81fecfaa4ull},
+      {"values --cells 5000 --seed 4 --radius 77", 0x446ce98ceaa0c0ddull},
+  };
+  for (const Row& r : rows) {
+    RunResult g = run_program("make_instance", "", r.args);
+    ASSERT_EQ(g.status, 0) << r.args << g.err;
+    EXPECT_EQ(fnv(g.out), r.hash) << r.args;
+  }
+}
+
+// A band narrower than the cell count has triangles at every size; up to
+// 1000 cells the default width is the square root.
+TEST(MakeInstance, SmallRowsHaveTriangles) {
+  for (int cells : {3, 4, 5, 8, 30, 101, 999, 1000, 1001}) {
+    RunResult a = run_program("solve_class", generate("rows", cells, 1));
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_GT(answer_length(a.out), 0u) << cells;
+  }
 }
 
 TEST(MakeInstance, SameSeedSameBytes) {

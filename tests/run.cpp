@@ -41,11 +41,13 @@ std::string scratch_dir() {
   return dir;
 }
 
-RunResult run_program(const std::string& bin, const std::string& input, const std::string& args) {
+RunResult run_program(const std::string& bin, const std::string& input, const std::string& args,
+                      const std::string& out_to) {
   static int counter = 0;
   std::string base = scratch_dir() + "/run" + std::to_string(++counter);
   write_file(base + ".in", input);
-  std::string cmd = bin_path(bin) + " " + args + " < " + base + ".in > " + base + ".out 2> " + base + ".err";
+  std::string cmd = bin_path(bin) + " " + args + " < " + base + ".in > " + (out_to.empty() ? base + ".out" : out_to) +
+                    " 2> " + base + ".err";
   int rc = std::system(cmd.c_str());
   RunResult r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);

@@ -9,8 +9,10 @@ struct RunResult {
   int status = -1;
 };
 
-// bin is a program name under the build's bin directory.
-RunResult run_program(const std::string& bin, const std::string& input, const std::string& args = "");
+// bin is a program name under the build's bin directory. With out_to (a
+// path such as /dev/full) standard output goes there and out stays empty.
+RunResult run_program(const std::string& bin, const std::string& input, const std::string& args = "",
+                      const std::string& out_to = "");
 std::string bin_path(const std::string& bin);
 // The programs the build made, of one kind (lattice, exact, count, tool) or
 // of every kind.
