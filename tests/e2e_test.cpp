@@ -250,7 +250,8 @@ std::vector<Case> cases() {
     const char* args;
     const char* message;
   } refused[] = {
-      {"cells_beyond_int", "blob --cells 3000000000", "--cells must be a whole number from 0 to 2147483647, not '3000000000'"},
+      {"cells_beyond_int", "blob --cells 3000000000",
+       "--cells must be a whole number from 0 to 2147483647, not '3000000000'"},
       {"cells_2_to_31", "blob --cells 2147483648", "--cells must be a whole number from 0 to 2147483647, not '2147483648'"},
       {"cells_negative", "blob --cells -5", "--cells must be a whole number from 0 to 2147483647, not '-5'"},
       {"cells_not_number", "blob --cells 12x", "--cells must be a whole number from 0 to 2147483647, not '12x'"},
@@ -274,7 +275,13 @@ std::vector<Case> cases() {
       {"two_families", "blob rows --cells 9", "unexpected argument 'rows': one family only"},
       {"unknown_option", "blob --cells 9 --size 3", "unknown option '--size'"},
   };
-  for (const Refused& x : refused) v.push_back({x.name, p, "", "", error(p, std::string(x.message) + " (see --help)"), 2, x.args});
+  for (const Refused& x : refused)
+    v.push_back({x.name, p, "", "", error(p, std::string(x.message) + " (see --help)"), 2, x.args});
+  if (cell_limit() < INT32_MAX)  // machines with 32 GiB or more could hold them
+    v.push_back({"too_many_for_memory", p, "", "",
+                 error(p, "--cells 2147483647 is more than this machine can hold (" + std::to_string(cell_limit()) +
+                              " cells)"),
+                 1, "far --cells 2147483647", "", "/dev/null"});
   v.push_back({"rows_small_is_square", p, "", "7 0 0.5\n0 0\n1 0\n2 0\n0 1\n1 1\n2 1\n0 2\n", "", 0, "rows --cells 7"});
   v.push_back({"rows_radius_kept", p, "", "5 0 0.5\n0 0\n1 0\n2 0\n3 0\n4 0\n", "", 0, "rows --cells 5 --radius 5"});
   v.push_back({"density_floor", p, "", "2 0 0.5\n-145 -509\n-652 111\n", "", 0, "blob --cells 2 --density 0.000001"});

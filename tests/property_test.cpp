@@ -137,7 +137,8 @@ TEST(CheckAnswer, DamagedInstancesAsTheSolversReadThem) {
   for (const char* f : {"blob", "tree", "repeats", "far"}) {
     std::string clean = generate(f, 60, 1);
     std::vector<std::string> damaged;
-    for (size_t at : {size_t(0), size_t(1), size_t(3), size_t(7), clean.size() / 3, clean.size() / 2, clean.size() - 2}) {
+    size_t z = clean.size();
+    for (size_t at : {size_t(0), size_t(1), size_t(3), size_t(7), z / 3, z / 2, z - 2}) {
       damaged.push_back(clean.substr(0, at));                      // cut short
       damaged.push_back(clean.substr(0, at) + "x" + clean.substr(at + 1));  // a byte that is no digit
       damaged.push_back(clean.substr(0, at) + " 99999999999 " + clean.substr(at));  // beyond the range

@@ -83,9 +83,11 @@ int main(int argc, char** argv) {
 
   CellSet all = make_set(xy), left = make_set(xy);
   std::vector<std::string> problems;
-  if (answer.count != int64_t(removed.size()))
-    problems.push_back("the count line says " + std::to_string(answer.count) + " but " + std::to_string(removed.size()) + " " +
-                       noun(removed.size()) + (removed.size() == 1 ? " follows" : " follow"));
+  if (answer.count != int64_t(removed.size())) {
+    size_t k = removed.size();
+    problems.push_back("the count line says " + std::to_string(answer.count) + " but " + std::to_string(k) + " " +
+                       noun(k) + (k == 1 ? " follows" : " follow"));
+  }
   size_t stray = 0;
   for (Cell c : removed) {
     if (!contains(all, c)) {

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -34,7 +33,8 @@ const char kHelp[] =
     "N is 0 to 2147483647, S 0 to 18446744073709551615 (1), D a decimal number\n"
     "from 0.000001 to 1, R 1 to 2147483647. The same arguments give the same\n"
     "bytes on every platform.\n"
-    "Exit status: 0 written, 1 the output could not be written, 2 bad arguments.\n";
+    "Exit status: 0 written, 1 too many cells for memory or a failed write, 2 bad\n"
+    "arguments.\n";
 
 struct Rng {
   uint64_t s;
@@ -208,12 +208,16 @@ int main(int argc, char** argv) {
     finish(w, "values");
     return 0;
   }
+  // The cells are held before they are written (for --order random): refuse
+  // a count the machine cannot hold rather than be killed half-way.
+  if (n > cell_limit())
+    fail("--cells " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit()) +
+         " cells)");
   std::vector<Cell> xy;
   try {
     generate(o, r, n, xy);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "make_instance: error: not enough memory for %zu cells\n", n);
-    return 1;
+    fail("not enough memory for " + std::to_string(n) + " cells");
   }
   if (o.random_order)
     for (size_t i = xy.size(); i > 1; --i) std::swap(xy[i - 1], xy[below(r, i)]);
