@@ -40,8 +40,8 @@ struct Case {
   std::string err;  // exact; empty when nothing may be written
   int status = 0;
   const char* args = "";
-  // Written to a scratch file whose path stands for the word FILE in args,
-  // out and err.
+  // Written to a scratch file whose path stands for @FILE in args, out and
+  // err.
   std::string file = "";
   const char* out_to = "";  // where standard output goes instead of being kept
 };
@@ -292,52 +292,52 @@ std::vector<Case> cases() {
                "/dev/full"});
   v.push_back({"values_to_full", p, "", "", error(p, "cannot write the values: " + full), 1, "values --cells 9", "",
                "/dev/full"});
-  // check_answer: FILE holds the instance and the answer is on standard
+  // check_answer: @FILE holds the instance and the answer is on standard
   // input, unless the row says otherwise.
   p = "check_answer";
   const std::string two = "4 0 0\n0 0\n1 0\n0 1\n1 1\n";  // two triangles sharing (1,0), (0,1)
   const std::string short3 = "3 0 0.5\n1 0\n0 1\n";      // the third cell reads as 0 0
   const char* valid2 = "cells 4, triangles 2, removed 1, triangles left 0: valid\n";
-  v.push_back({"valid", p, "1\n1 0\n", valid2, "", 0, "FILE", two});
+  v.push_back({"valid", p, "1\n1 0\n", valid2, "", 0, "@FILE", two});
   v.push_back({"damaged_valid", p, "1\n0 0\n", "cells 3, triangles 1, removed 1, triangles left 0: valid\n",
-               warn(p, "FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "FILE", short3});
+               warn(p, "@FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "@FILE", short3});
   v.push_back({"damaged_not_valid", p, "0\n",
                "cells 3, triangles 1, removed 0, triangles left 1: not valid\n  triangle 0 0, 1 0, 0 1 is left\n",
-               warn(p, "FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 1, "FILE", short3});
+               warn(p, "@FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 1, "@FILE", short3});
   v.push_back({"damaged_gamma", p, "0\n", "cells 3, triangles 0, removed 0, triangles left 0: valid\n",
-               warn(p, "FILE: gamma is not a number; all 3 cells read as 0 0"), 0, "FILE", "3 0 zz 0 0 1 0 0 1\n"});
+               warn(p, "@FILE: gamma is not a number; all 3 cells read as 0 0"), 0, "@FILE", "3 0 zz 0 0 1 0 0 1\n"});
   v.push_back({"empty_instance", p, "0\n", "cells 0, triangles 0, removed 0, triangles left 0: valid\n",
-               warn(p, "FILE: the input is empty; answering for no cells"), 0, "FILE", ""});
-  v.push_back({"negative_n", p, "0\n", "", error(p, "FILE: the cell count -3 is negative"), 2, "FILE", "-3 0 0\n"});
-  v.push_back({"instance_on_stdin", p, two, valid2, "", 0, "- FILE", "1\n1 0\n"});
+               warn(p, "@FILE: the input is empty; answering for no cells"), 0, "@FILE", ""});
+  v.push_back({"negative_n", p, "0\n", "", error(p, "@FILE: the cell count -3 is negative"), 2, "@FILE", "-3 0 0\n"});
+  v.push_back({"instance_on_stdin", p, two, valid2, "", 0, "- @FILE", "1\n1 0\n"});
   v.push_back({"damaged_on_stdin", p, short3, "cells 3, triangles 1, removed 1, triangles left 0: valid\n",
-               warn(p, "standard input: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "- FILE",
+               warn(p, "standard input: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "- @FILE",
                "1\n0 0\n"});
-  v.push_back({"answer_dash", p, "1\n1 0\n", valid2, "", 0, "FILE -", two});
+  v.push_back({"answer_dash", p, "1\n1 0\n", valid2, "", 0, "@FILE -", two});
   v.push_back({"both_on_stdin", p, "", "",
                error(p, "only one of INSTANCE and ANSWER can be standard input (see --help)"), 2, "- -"});
-  v.push_back({"crlf", p, "1\r\n1 0\r\n", valid2, "", 0, "FILE", two});
-  v.push_back({"plus_signs", p, "+1\n+1 +0\n", valid2, "", 0, "FILE", two});
-  v.push_back({"negative_zero", p, "1\n1 -0\n", valid2, "", 0, "FILE", two});
+  v.push_back({"crlf", p, "1\r\n1 0\r\n", valid2, "", 0, "@FILE", two});
+  v.push_back({"plus_signs", p, "+1\n+1 +0\n", valid2, "", 0, "@FILE", two});
+  v.push_back({"negative_zero", p, "1\n1 -0\n", valid2, "", 0, "@FILE", two});
   v.push_back({"count_negative", p, "-1\n1 0\n",
                "cells 4, triangles 2, removed 1, triangles left 0: not valid\n  the count line says -1 but 1 cell follows\n",
-               "", 1, "FILE", two});
+               "", 1, "@FILE", two});
   v.push_back({"one_cell_follows", p, "2\n1 0\n",
                "cells 4, triangles 2, removed 1, triangles left 0: not valid\n  the count line says 2 but 1 cell follows\n",
-               "", 1, "FILE", two});
+               "", 1, "@FILE", two});
   v.push_back({"two_cells_follow", p, "1\n1 0\n0 1\n",
                "cells 4, triangles 2, removed 2, triangles left 0: not valid\n  the count line says 1 but 2 cells follow\n",
-               "", 1, "FILE", two});
+               "", 1, "@FILE", two});
   v.push_back({"one_more_stray", p, "5\n1 0\n5 5\n6 6\n7 7\n8 8\n",
                "cells 4, triangles 2, removed 5, triangles left 0: not valid\n  cell 5 5 is not in the instance\n"
                "  cell 6 6 is not in the instance\n  cell 7 7 is not in the instance\n"
                "  and 1 more cell not in the instance\n",
-               "", 1, "FILE", two});
+               "", 1, "@FILE", two});
   v.push_back({"two_more_strays", p, "6\n1 0\n5 5\n6 6\n7 7\n8 8\n9 9\n",
                "cells 4, triangles 2, removed 6, triangles left 0: not valid\n  cell 5 5 is not in the instance\n"
                "  cell 6 6 is not in the instance\n  cell 7 7 is not in the instance\n"
                "  and 2 more cells not in the instance\n",
-               "", 1, "FILE", two});
+               "", 1, "@FILE", two});
   struct Malformed {
     const char* name;
     const char* answer;
@@ -355,28 +355,28 @@ std::vector<Case> cases() {
       {"beyond_range", "1\n2147483648 0\n", "line 2 is beyond the 32-bit range"},
   };
   for (const Malformed& x : malformed)
-    v.push_back({x.name, p, x.answer, "", error(p, std::string("standard input: ") + x.message), 2, "FILE", two});
+    v.push_back({x.name, p, x.answer, "", error(p, std::string("standard input: ") + x.message), 2, "@FILE", two});
   v.push_back({"missing_instance", p, "0\n", "",
                error(p, "cannot open '/nonexistent/file': No such file or directory"), 2, "/nonexistent/file"});
   v.push_back({"missing_answer", p, "", "", error(p, "cannot open '/nonexistent/file': No such file or directory"), 2,
-               "FILE /nonexistent/file", two});
-  v.push_back({"answer_is_directory", p, "", "", error(p, "cannot read '/': Is a directory"), 2, "FILE /", two});
+               "@FILE /nonexistent/file", two});
+  v.push_back({"answer_is_directory", p, "", "", error(p, "cannot read '/': Is a directory"), 2, "@FILE /", two});
   v.push_back({"instance_is_directory", p, "0\n", "", error(p, "cannot read '/': Is a directory"), 2, "/"});
   v.push_back({"no_operand", p, "", "", error(p, "expected INSTANCE [ANSWER] (see --help)"), 2});
   v.push_back({"three_operands", p, "", "", error(p, "unexpected argument 'c': at most 2 files (see --help)"), 2,
                "a b c"});
-  v.push_back({"unknown_option", p, "", "", error(p, "unknown option '-x' (see --help)"), 2, "-x FILE", two});
+  v.push_back({"unknown_option", p, "", "", error(p, "unknown option '-x' (see --help)"), 2, "-x @FILE", two});
   v.push_back({"version", p, "", "check_answer 1.0.0\n", "", 0, "--version"});
   // A verdict that cannot be delivered is never "valid".
-  v.push_back({"valid_to_full", p, "1\n1 0\n", "", error(p, "cannot write the report: " + full), 1, "FILE", two,
+  v.push_back({"valid_to_full", p, "1\n1 0\n", "", error(p, "cannot write the report: " + full), 1, "@FILE", two,
                "/dev/full"});
-  v.push_back({"not_valid_to_full", p, "0\n", "", error(p, "cannot write the report: " + full), 1, "FILE", two,
+  v.push_back({"not_valid_to_full", p, "0\n", "", error(p, "cannot write the report: " + full), 1, "@FILE", two,
                "/dev/full"});
   return v;
 }
 
 std::string with_file(std::string text, const std::string& path) {
-  for (size_t at; (at = text.find("FILE")) != std::string::npos;) text.replace(at, 4, path);
+  for (size_t at; (at = text.find("@FILE")) != std::string::npos;) text.replace(at, 5, path);
   return text;
 }
 

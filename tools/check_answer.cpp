@@ -22,11 +22,12 @@ namespace {
 
 const char kHelp[] =
     "usage: check_answer INSTANCE [ANSWER]\n"
-    "Reads an instance as the solvers do (a damaged one with the same warning,\n"
-    "then the cells the solvers read) and an answer (standard input when no\n"
-    "ANSWER is given; '-' names standard input for either one), checks that the\n"
+    "Says whether an answer is a valid removal list for an instance.\n"
+    "Reads the instance as the solvers do (a damaged one with the same warning,\n"
+    "then the cells the solvers read) and the answer from ANSWER or, without it,\n"
+    "standard input; '-' names standard input for either one. Checks that the\n"
     "count line equals the number of cell lines, that every answer cell is a\n"
-    "cell of the instance, and that deleting them leaves no triangle; prints one\n"
+    "cell of the instance and that deleting them leaves no triangle; prints one\n"
     "summary line. The answer may have CRLF line ends and plus signs.\n"
     "Exit status: 0 valid, 1 not valid (the first problems are named) or the\n"
     "report could not be written, 2 a file cannot be read, its text is\n"
