@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -432,19 +432,28 @@ TEST(EndToEndExtra, FailedHelpWriteIsAnError) {
   }
 }
 
+// Text with every run of digits as '#': the shape of a line with times.
+std::string shape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) out += s[i];
+    else if (i == 0 || !std::isdigit(static_cast<unsigned char>(s[i - 1]))) out += '#';
+  return out;
+}
+
 TEST(EndToEndExtra, StatsLine) {
   std::string small = read_file(std::string(TRI_SRC) + "/examples/small.txt");
   struct {
     const char* program;
     const char* figures;  // between the counts and the times
-  } rows[] = {{"solve_best", ""}, {"solve_class", ""}, {"solve_subsets", ", steps [0-9]+"}};
+  } rows[] = {{"solve_best", ""}, {"solve_class", ""}, {"solve_subsets", ", steps #"}};
   for (const auto& row : rows) {
     RunResult plain = run_program(row.program, small), r = run_program(row.program, small, "--stats");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, plain.out);  // the answer does not change
-    std::string want = std::string("^") + row.program + ": cells 7, distinct 7, triangles 5, removed 2" + row.figures +
-                       ", [0-9]+\\.[0-9]{3} s, peak [0-9]+\\.[0-9] MB\n$";
-    EXPECT_TRUE(std::regex_match(r.err, std::regex(want))) << r.err;
+    std::string counts = std::string(row.program) + ": cells 7, distinct 7, triangles 5, removed 2";
+    ASSERT_EQ(r.err.substr(0, counts.size()), counts);
+    EXPECT_EQ(shape(r.err.substr(counts.size())), std::string(row.figures) + ", #.# s, peak #.# MB\n") << r.err;
   }
   // Repeated cells: the distinct count drops, the cell count does not.
   RunResult r = run_program("solve_class", "4 0 0 0 0 1 0 0 1 0 0", "--stats");
