@@ -1,0 +1,154 @@
+// draw_answer: writes an SVG picture of an instance, and of one answer or
+// the difference of two, to standard output or a file. O(n + answers);
+// see draw/svg.h for the size of the picture.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "draw/answer.h"
+#include "draw/scene.h"
+#include "draw/svg.h"
+#include "lattice/io.h"
+#include "programs/cli.h"
+
+namespace tri {
+
+namespace {
+
+const char kHelp[] =
+    "usage: draw_answer INSTANCE [ANSWER] [--diff ANSWER2] [-o FILE] [--max-cells N]\n"
+    "Writes an SVG picture of an instance (standard output, or FILE with -o).\n"
+    "Each distinct cell is a hexagon at its place on the lattice: without ANSWER,\n"
+    "the cells in some triangle are shaded; with ANSWER, kept cells are light,\n"
+    "removed cells strong, and the triangles the answer leaves are drawn in red;\n"
+    "with --diff, the cells removed by one answer only, by the other only and by\n"
+    "both have three colours. A ring marks a repeated cell. The legend gives the\n"
+    "counts and the file names. Above N distinct cells (20000) the picture is a\n"
+    "raster of bins, each in the mixed colours of its cells. Cells in far-apart\n"
+    "clusters are drawn in separate panels. '-' reads standard input.\n"
+    "The files are read as check_answer reads them. Exit status: 0 the picture\n"
+    "was written, 1 a file cannot be read, is malformed or cannot be written,\n"
+    "2 a wrong command line.\n";
+
+struct Options {
+  std::vector<std::string> files;  // INSTANCE [ANSWER]
+  std::string diff, output;
+  bool has_diff = false, has_output = false;
+  size_t max_cells = kDefaultMaxCells;
+};
+
+Options parse(int argc, char** argv) {
+  Args a = start(argc, argv, "draw_answer", kHelp, {{"--diff", "ANSWER2"}, {"-o", "FILE"}, {"--max-cells", "N"}}, 2);
+  Options o;
+  o.files = a.operands;
+  for (const auto& [k, v] : a.given) {
+    int times = 0;
+    for (const auto& [k2, v2] : a.given) times += k2 == k;
+    if (times > 1) usage(k + " is given twice");
+    if (k == "--diff") o.has_diff = true, o.diff = v;
+    if (k == "-o") o.has_output = true, o.output = v;
+  }
+  o.max_cells = size_t(number_option(a, "--max-cells", kDefaultMaxCells, 0, INT32_MAX));
+  if (o.files.empty()) usage("expected INSTANCE [ANSWER]");
+  if (o.has_diff && o.files.size() < 2) usage("--diff needs a first ANSWER to compare with");
+  int stdin_uses = 0;
+  for (const std::string& f : o.files) stdin_uses += f == "-";
+  stdin_uses += o.has_diff && o.diff == "-";
+  if (stdin_uses > 1) usage("standard input ('-') can be read only once");
+  if (o.has_output && o.output.empty()) usage("-o needs a FILE");
+  return o;
+}
+
+std::string shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+int open_input(const std::string& path) {
+  if (path == "-") return 0;
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) fail("cannot open " + path + ": " + std::strerror(errno));
+  return fd;
+}
+
+std::vector<Cell> read_cells(const std::string& path, int32_t& n) {
+  int fd = open_input(path);
+  Scanner s = scan_fd(fd);
+  int32_t cost = 0;
+  double gamma = 0;
+  std::vector<Cell> xy;
+  // The cells, the set, its ranks and a flag byte, with room to spare.
+  ReadReport r = read_text(s, n, cost, gamma, xy, cell_limit(24));
+  if (s.read_errno) fail("cannot read " + shown(path) + ": " + std::strerror(s.read_errno));
+  if (r.kind == ReadReport::kError) fail(shown(path) + ": " + r.message);
+  if (r.kind == ReadReport::kWarning) warn(shown(path) + ": " + r.message);
+  if (fd != 0) ::close(fd);
+  return xy;
+}
+
+Answer read_answer_file(const std::string& path) {
+  int fd = open_input(path);
+  std::string text;
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    ssize_t got = ::read(fd, buf.data(), buf.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail("cannot read " + shown(path) + ": " + std::strerror(errno));
+    if (got == 0) break;
+    text.append(buf.data(), size_t(got));
+  }
+  if (fd != 0) ::close(fd);
+  Answer a;
+  std::string why;
+  if (!parse_answer(text.data(), text.size(), a, why)) fail(shown(path) + ": " + why);
+  if (a.count != int64_t(a.cells.size()))
+    warn(shown(path) + ": the count line says " + std::to_string(a.count) + " but " + std::to_string(a.cells.size()) +
+         (a.cells.size() == 1 ? " cell follows" : " cells follow"));
+  return a;
+}
+
+void write_all(const std::string& path, const std::string& text) {
+  int fd = path.empty() ? 1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  std::string where = path.empty() ? "the picture" : path;
+  if (fd < 0) fail("cannot write " + where + ": " + std::strerror(errno));
+  for (size_t at = 0; at < text.size();) {
+    ssize_t put = ::write(fd, text.data() + at, text.size() - at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) fail("cannot write " + where + ": " + std::strerror(errno));
+    at += size_t(put);
+  }
+  if (!path.empty() && ::close(fd) != 0) fail("cannot write " + where + ": " + std::strerror(errno));
+}
+
+int run(int argc, char** argv) {
+  Options o = parse(argc, argv);
+  int32_t n = 0;
+  std::vector<Cell> xy = read_cells(o.files[0], n);
+  std::vector<Answer> answers;
+  if (o.files.size() > 1) answers.push_back(read_answer_file(o.files[1]));
+  if (o.has_diff) answers.push_back(read_answer_file(o.diff));
+  std::vector<const std::vector<Cell>*> lists;
+  for (const Answer& a : answers) lists.push_back(&a.cells);
+  Scene s = make_scene(xy, lists);
+  Names names;
+  names.instance = shown(o.files[0]);
+  for (size_t k = 0; k < answers.size(); ++k) {
+    names.answer[k] = shown(k == 0 ? o.files[1] : o.diff);
+    const Side& d = s.side[k];
+    if (d.stray)
+      warn(names.answer[k] + ": " + std::to_string(d.stray) + (d.stray == 1 ? " cell is" : " cells are") +
+           " not in the instance (the first: " + std::to_string(d.first_stray.x) + " " +
+           std::to_string(d.first_stray.y) + "); not drawn");
+  }
+  write_all(o.output, draw_svg(s, names, o.max_cells));
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace tri
+
+int main(int argc, char** argv) { return tri::run(argc, argv); }
