@@ -37,29 +37,24 @@ std::vector<int32_t> distinct_values(const CellSet& set, Get get) {
 }  // namespace
 
 std::vector<int32_t> cut_axis(const std::vector<int32_t>& v) {
-  // Intervals [first, last] of indices into v; cut the one whose widest gap
-  // is the widest of those that are mostly empty.
-  std::vector<std::pair<size_t, size_t>> parts;
-  if (!v.empty()) parts.push_back({0, v.size() - 1});
-  while (int(parts.size()) <= kMaxCuts) {
-    size_t best = 0, at = 0;
-    int64_t widest = 0;
-    for (size_t k = 0; k < parts.size(); ++k) {
-      auto [i, j] = parts[k];
-      int64_t extent = int64_t(v[j]) - v[i];
-      for (size_t m = i; m < j; ++m) {
-        int64_t gap = int64_t(v[m + 1]) - v[m];
-        if (gap > widest && gap >= kMinGap && 2 * gap > extent) widest = gap, best = k, at = m;
-      }
-    }
-    if (widest == 0) break;
-    size_t j = parts[best].second;
-    parts[best].second = at;
-    parts.insert(parts.begin() + std::ptrdiff_t(best) + 1, {at + 1, j});
+  if (v.empty()) return {0};
+  int64_t extent = int64_t(v.back()) - v.front();
+  int64_t least = std::max(kMinGap, extent / 16);
+  std::vector<std::pair<int64_t, size_t>> gaps;  // width, the index after it
+  int64_t empty = 0;
+  for (size_t m = 1; m < v.size(); ++m) {
+    int64_t gap = int64_t(v[m]) - v[m - 1];
+    if (gap < least) continue;
+    gaps.push_back({gap, m});
+    empty += gap;
   }
-  std::vector<int32_t> cuts;
-  for (auto [i, j] : parts) cuts.push_back(v[i]);
-  if (cuts.empty()) cuts.push_back(0);
+  std::vector<int32_t> cuts = {v.front()};
+  if (2 * empty <= extent) return cuts;
+  // The widest first, the leftmost among equals.
+  std::sort(gaps.begin(), gaps.end(), [](auto a, auto b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  gaps.resize(std::min(gaps.size(), size_t(kMaxCuts)));
+  std::sort(gaps.begin(), gaps.end(), [](auto a, auto b) { return a.second < b.second; });
+  for (auto [gap, m] : gaps) cuts.push_back(v[m]);
   return cuts;
 }
 

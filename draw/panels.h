@@ -1,8 +1,9 @@
-// Splitting the cells into panels when their bounding box is mostly empty:
-// each axis is cut at a gap wider than half the stretch it lies in (and at
-// least kMinGap cells), at most kMaxCuts times, and every block of the grid
-// that holds cells is a panel. O(D) expected time for D distinct cells plus
-// sorting the distinct coordinates.
+// Splitting the cells into panels when their bounding box is mostly empty.
+// An axis is cut at its wide gaps (at least kMinGap cells and a sixteenth of
+// its extent) when together they are more than half of it, at most kMaxCuts
+// times, widest first; every block of the grid that holds cells is a panel.
+// O(D) expected time for D distinct cells, plus sorting the distinct values
+// of each coordinate.
 #pragma once
 
 #include <cstddef>
