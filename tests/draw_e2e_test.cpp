@@ -17,6 +17,8 @@
 #include "tests/run.h"
 #include "tests/xml.h"
 
+using namespace tri;
+
 namespace {
 
 std::string inst(const std::vector<Cell>& cells) {
@@ -367,14 +369,15 @@ std::vector<Bad> bad_rows() {
   std::string see = " (see --help)\n";
   return {
       {"no_operand", "", e + "expected INSTANCE [ANSWER]" + see, 2},
-      {"three_operands", i + " " + a + " " + a, e + "expected INSTANCE [ANSWER]" + see, 2},
+      {"three_operands", i + " " + a + " " + a, e + "unexpected argument '" + a + "': at most 2 files" + see, 2},
       {"unknown_option", i + " --colour", e + "unknown option '--colour'" + see, 2},
       {"diff_alone", i + " --diff " + a, e + "--diff needs a first ANSWER to compare with" + see, 2},
-      {"output_without_file", i + " -o", e + "-o needs a FILE" + see, 2},
+      {"output_without_file", i + " -o", e + "-o needs a value FILE" + see, 2},
+      {"output_empty", i + " -o=", e + "-o needs a FILE" + see, 2},
       {"output_twice", i + " -o x -o y", e + "-o is given twice" + see, 2},
-      {"max_cells_word", i + " --max-cells many", e + "--max-cells needs a whole number from 0 to 2147483647, not 'many'" + see, 2},
-      {"max_cells_negative", i + " --max-cells -1", e + "--max-cells needs a whole number from 0 to 2147483647, not '-1'" + see, 2},
-      {"max_cells_huge", i + " --max-cells 2147483648", e + "--max-cells needs a whole number from 0 to 2147483647, not '2147483648'" + see, 2},
+      {"max_cells_word", i + " --max-cells many", e + "--max-cells must be a whole number from 0 to 2147483647, not 'many'" + see, 2},
+      {"max_cells_negative", i + " --max-cells -1", e + "--max-cells must be a whole number from 0 to 2147483647, not '-1'" + see, 2},
+      {"max_cells_huge", i + " --max-cells 2147483648", e + "--max-cells must be a whole number from 0 to 2147483647, not '2147483648'" + see, 2},
       {"stdin_twice", "- -", e + "standard input ('-') can be read only once" + see, 2},
       {"missing_instance", "/nonexistent/i.txt", e + "cannot open /nonexistent/i.txt: No such file or directory\n", 1},
       {"directory", scratch_dir(), e + "cannot read " + scratch_dir() + ": Is a directory\n", 1},
@@ -421,12 +424,12 @@ TEST(DrawAnswer, OutputFileHelpAndVersion) {
   r = run_program("draw_answer", "", "--version");
   EXPECT_EQ(r.out, "draw_answer 1.0.0\n");
   EXPECT_EQ(r.status, 0);
-  r = run_program("draw_answer", "", i + " --help");
-  EXPECT_EQ(r.out.rfind("usage: draw_answer INSTANCE [ANSWER]", 0), 0u);
+  r = run_program("draw_answer", "", "--help");
+  EXPECT_EQ(r.out.rfind("usage: draw_answer [OPTIONS] INSTANCE [ANSWER]", 0), 0u);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  for (auto [args, err] : {std::pair<std::string, std::string>{i, "cannot write the picture"}, {"--help", "cannot write the text"},
-                           {"--version", "cannot write the text"}}) {
+  for (auto [args, err] : {std::pair<std::string, std::string>{i, "cannot write the picture"}, {"--help", "cannot write to standard output"},
+                           {"--version", "cannot write to standard output"}}) {
     std::string cmd = bin_path("draw_answer") + " " + args + " > /dev/full 2> " + scratch_dir() + "/full.err";
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(rc), 1) << args;

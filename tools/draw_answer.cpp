@@ -22,19 +22,24 @@ namespace tri {
 namespace {
 
 const char kHelp[] =
-    "usage: draw_answer INSTANCE [ANSWER] [--diff ANSWER2] [-o FILE] [--max-cells N]\n"
-    "Writes an SVG picture of an instance (standard output, or FILE with -o).\n"
-    "Each distinct cell is a hexagon at its place on the lattice: without ANSWER,\n"
-    "the cells in some triangle are shaded; with ANSWER, kept cells are light,\n"
-    "removed cells strong, and the triangles the answer leaves are drawn in red;\n"
-    "with --diff, the cells removed by one answer only, by the other only and by\n"
-    "both have three colours. A ring marks a repeated cell. The legend gives the\n"
-    "counts and the file names. Above N distinct cells (20000) the picture is a\n"
-    "raster of bins, each in the mixed colours of its cells. Cells in far-apart\n"
-    "clusters are drawn in separate panels. '-' reads standard input.\n"
-    "The files are read as check_answer reads them. Exit status: 0 the picture\n"
-    "was written, 1 a file cannot be read, is malformed or cannot be written,\n"
-    "2 a wrong command line.\n";
+    "usage: draw_answer [OPTIONS] INSTANCE [ANSWER]\n"
+    "Writes an SVG picture of an instance. Each distinct cell is a hexagon at its\n"
+    "place on the lattice; without ANSWER the cells that lie in a triangle are\n"
+    "shaded; with ANSWER kept cells are light, removed cells strong, and the\n"
+    "triangles the answer leaves are drawn over them in red. A ring marks a\n"
+    "repeated cell. The legend gives the counts and the file names. Above N\n"
+    "distinct cells the picture is a raster of bins, each pixel in the mixed\n"
+    "colours of its cells; cells in far-apart clusters get a panel each.\n"
+    "Options:\n"
+    "  --diff ANSWER2   the cells removed by ANSWER only, by ANSWER2 only and by\n"
+    "                   both, in three colours\n"
+    "  -o FILE          write the picture to FILE (standard output by default)\n"
+    "  --max-cells N    hexagons for up to N distinct cells (20000)\n"
+    "  --help, --version\n"
+    "'-' reads standard input. The instance is read as the solvers read it (a\n"
+    "damaged text gives a warning); an answer must be as the solvers write it.\n"
+    "Exit status: 0 picture written, 1 a file cannot be read, is malformed or\n"
+    "cannot be written, 2 bad arguments.\n";
 
 struct Options {
   std::vector<std::string> files;  // INSTANCE [ANSWER]
