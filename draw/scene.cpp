@@ -9,15 +9,18 @@ Scene make_scene(const std::vector<Cell>& xy, const std::vector<const std::vecto
   s.distinct = size_t(rank_cells(s.set));
   s.flags.assign(s.distinct, 0);
   s.answers = int(answers.size());
-  // A cell seen once has kTwice set as a mark here, cleared after the pass.
-  for (Cell c : xy) {
-    uint8_t& f = s.flags[member_slot(s.set, c)];
-    if (f & kTwice) f |= kRepeat;
-    f |= kTwice;
-  }
-  for (uint8_t& f : s.flags) {
-    f &= uint8_t(~kTwice);
-    s.repeated += (f & kRepeat) != 0;
+  // A cell seen once has kTwice set as a mark here, cleared after the pass;
+  // without repeats there is nothing to find.
+  if (s.cells > s.distinct) {
+    for (Cell c : xy) {
+      uint8_t& f = s.flags[member_slot(s.set, c)];
+      if (f & kTwice) f |= kRepeat;
+      f |= kTwice;
+    }
+    for (uint8_t& f : s.flags) {
+      f &= uint8_t(~kTwice);
+      s.repeated += (f & kRepeat) != 0;
+    }
   }
   std::vector<uint8_t> seen;
   for (int k = 0; k < s.answers; ++k) {
@@ -44,7 +47,11 @@ Scene make_scene(const std::vector<Cell>& xy, const std::vector<const std::vecto
     ++s.triangles;
     s.flags[a] |= kInTriangle, s.flags[b] |= kInTriangle, s.flags[c] |= kInTriangle;
     uint8_t any = s.flags[a] | s.flags[b] | s.flags[c];
-    for (int k = 0; k < s.answers; ++k) s.side[k].left += (any & gone(k)) == 0;
+    for (int k = 0; k < s.answers; ++k) {
+      bool left = (any & gone(k)) == 0;
+      s.side[k].left += left;
+      if (left) s.flags[a] |= kLeftHere;
+    }
   });
   for (uint8_t f : s.flags) {
     s.in_triangle += (f & kInTriangle) != 0;

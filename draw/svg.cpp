@@ -235,8 +235,8 @@ std::string hexagons(const Scene& s, const Names& names, const Panels& p, const 
   auto k = kinds(s);
   std::vector<std::string> groups(k.size());
   std::string rings;
-  for_each_cell(s.set, [&](Cell c) {
-    uint8_t f = s.flags[member_slot(s.set, c)];
+  for_each_slot(s.set, [&](Cell c, size_t slot) {
+    uint8_t f = s.flags[slot];
     double cx, cy;
     centre(c, cx, cy);
     std::string& g = groups[size_t(kind_of(s, f))];
@@ -330,25 +330,31 @@ std::string raster(const Scene& s, const Names& names, const Panels& p, const st
     if (bins <= kRasterPixels + kRasterPixels / 4) break;
   }
   for (Grid& g : grid) g.scale = std::clamp(std::floor(640.0 / double(most)), 1.0, 16.0);
+  // Floor division by the bin size through a reciprocal, corrected by one
+  // where rounding misses: a division per cell would cost more than the rest.
+  auto divide = [](int64_t v, int64_t by, double inverse) {
+    int64_t q = int64_t(double(v) * inverse);
+    if (q * by > v) --q;
+    else if ((q + 1) * by <= v) ++q;
+    return q;
+  };
+  const double across = 1.0 / double(2 * bw), down = 1.0 / double(bh);
   auto bin_of = [&](Cell c) {
     int k = panel_of(p, c);
     const Panel& q = p.list[size_t(k)];
     const Grid& g = grid[size_t(k)];
-    int64_t bx = (2 * int64_t(c.x) + c.y - q.lo) / (2 * g.bw), by = (int64_t(q.top) - c.y) / g.bh;
+    int64_t bx = divide(2 * int64_t(c.x) + c.y - q.lo, 2 * bw, across), by = divide(int64_t(q.top) - c.y, bh, down);
     return g.first + size_t(by * g.nx + bx);
   };
   auto k = kinds(s);
   std::vector<uint32_t> count(bins * k.size(), 0);
   std::vector<uint8_t> mark(bins, 0);
-  for_each_cell(s.set, [&](Cell c) {
-    ++count[bin_of(c) * k.size() + size_t(kind_of(s, s.flags[member_slot(s.set, c)]))];
+  for_each_slot(s.set, [&](Cell c, size_t slot) {
+    uint8_t f = s.flags[slot];
+    size_t b = bin_of(c);
+    ++count[b * k.size() + size_t(kind_of(s, f))];
+    if (f & kLeftHere) mark[b] = 1;
   });
-  if (s.answers > 0)
-    for_each_triangle(s.set, [&](Cell a, int, size_t sa, size_t sb, size_t sc) {
-      uint8_t any = s.flags[sa] | s.flags[sb] | s.flags[sc];
-      bool left = (any & kGone1) == 0 || (s.answers == 2 && (any & kGone2) == 0);
-      if (left) mark[bin_of(a)] = 1;
-    });
 
   std::string note = "one pixel per bin of " + std::to_string(bw) + " x " + std::to_string(bh) +
                      " cells, in the mixed colours of its cells";
