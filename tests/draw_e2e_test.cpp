@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -284,6 +287,23 @@ TEST(DrawAnswer, EmptyAndDamagedInstances) {
   EXPECT_EQ(p.cells("in-triangle"), (Cells{{0, 0}, {1, 0}, {0, 1}}));
 }
 
+// The pixels of an <image> with a data address.
+bool image_of(const XmlNode& e, Image& img, std::string& why) {
+  std::string href = xml_attr(e, "href");
+  const std::string head = "data:image/png;base64,";
+  if (href.compare(0, head.size(), head) != 0) return why = "not a PNG data address", false;
+  std::string bytes;
+  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : href.substr(head.size())) {
+    if (c == '=') break;
+    acc = acc << 6 | uint32_t(digits.find(c));
+    if ((bits += 6) >= 8) bytes += char((acc >> (bits -= 8)) & 255);
+  }
+  return read_png(bytes, img, why);
+}
+
 // The raster at one cell per bin: every cell's pixel has its colour, a
 // triangle left marks its anchor's pixel, empty bins are clear.
 TEST(DrawAnswer, RasterPixels) {
@@ -296,24 +316,9 @@ TEST(DrawAnswer, RasterPixels) {
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(p.texts("legend").back(),
             "one pixel per bin of 1 x 1 cells, in the mixed colours of its cells; red: a triangle left");
-  std::string href = xml_attr(*images[0], "href");
-  const std::string head = "data:image/png;base64,";
-  ASSERT_EQ(href.compare(0, head.size(), head), 0);
-  std::string bytes;
-  {
-    std::string b64 = href.substr(head.size());
-    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : b64) {
-      if (c == '=') break;
-      acc = acc << 6 | uint32_t(digits.find(c));
-      if ((bits += 6) >= 8) bytes += char((acc >> (bits -= 8)) & 255);
-    }
-  }
   Image img;
   std::string why;
-  ASSERT_TRUE(read_png(bytes, img, why)) << why;
+  ASSERT_TRUE(image_of(*images[0], img, why)) << why;
   // Plane x in half units runs from -2 to 2 over the hexagon, y from -1 to 1.
   ASSERT_EQ(img.w, 3u);
   ASSERT_EQ(img.h, 3u);
@@ -330,6 +335,71 @@ TEST(DrawAnswer, RasterPixels) {
   int clear = 0;
   for (size_t k = 0; k < 9; ++k) clear += img.rgba[4 * k + 3] == 0;
   EXPECT_EQ(clear, 2);  // nine bins, seven cells
+}
+
+// Bins of several cells over a sparse box, against a literal count: each
+// pixel is the mean colour of its cells, red where a triangle left is
+// anchored, clear where there is no cell.
+TEST(DrawAnswer, RasterBinsAgreeWithALiteralCount) {
+  if (!kCanReadPng) GTEST_SKIP() << "built without zlib (Debian: zlib1g-dev): the raster cannot be read back";
+  std::mt19937 rng(11);
+  std::set<Cell> cells;
+  while (cells.size() < 3000) cells.insert({int32_t(rng() % 2000) - 1000, int32_t(rng() % 2000) - 700});
+  for (int k = 0; k < 60; ++k) {  // some triangles
+    Cell a{int32_t(rng() % 1990) - 1000, int32_t(rng() % 1990) - 700};
+    cells.insert({a.x + 1, a.y}), cells.insert({a.x, a.y + 1}), cells.insert(a);
+  }
+  std::vector<Cell> all(cells.begin(), cells.end()), gone;
+  for (Cell c : all)
+    if (rng() % 3 == 0) gone.push_back(c);
+  std::string i = file("bins.txt", inst(all)), a = file("bins.ans", ans(gone));
+  Picture p = draw(i + " " + a + " --max-cells 100");
+  auto images = p.all("image");
+  ASSERT_EQ(images.size(), 1u);
+  std::istringstream bin(xml_attr(*images[0], "data-bin"));
+  int64_t bw = 0, bh = 0;
+  bin >> bw >> bh;
+  ASSERT_GT(bw, 1);
+  Image img;
+  std::string why;
+  ASSERT_TRUE(image_of(*images[0], img, why)) << why;
+
+  std::set<Cell> removed(gone.begin(), gone.end());
+  int64_t lo = INT64_MAX, top = INT32_MIN;
+  for (Cell c : all) lo = std::min(lo, 2 * int64_t(c.x) + c.y), top = std::max<int64_t>(top, c.y);
+  struct Bin {
+    double r = 0, g = 0, b = 0, n = 0;
+    bool red = false;
+  };
+  std::map<std::pair<int64_t, int64_t>, Bin> bins;
+  for (Cell c : all) {
+    Bin& b = bins[{(2 * int64_t(c.x) + c.y - lo) / (2 * bw), (top - c.y) / bh}];
+    bool out = removed.count(c);
+    b.r += out ? 0x08 : 0xc6, b.g += out ? 0x51 : 0xdb, b.b += out ? 0x9c : 0xef, b.n += 1;
+    for (int d : {0, 3}) {
+      Cell u, v;
+      if (around(c, d, u) && around(c, d + 1, v) && cells.count(u) && cells.count(v) && !removed.count(c) &&
+          !removed.count(u) && !removed.count(v))
+        b.red = true;
+    }
+  }
+  size_t filled = 0;
+  for (uint32_t y = 0; y < img.h; ++y)
+    for (uint32_t x = 0; x < img.w; ++x) {
+      const uint8_t* q = &img.rgba[(size_t(y) * img.w + x) * 4];
+      auto it = bins.find({x, y});
+      if (it == bins.end()) {
+        EXPECT_EQ(q[3], 0) << x << " " << y;
+        continue;
+      }
+      ++filled;
+      const Bin& b = it->second;
+      std::vector<int> want = b.red ? std::vector<int>{0xe3, 0x1a, 0x1c, 255}
+                                    : std::vector<int>{int(std::lround(b.r / b.n)), int(std::lround(b.g / b.n)),
+                                                       int(std::lround(b.b / b.n)), 255};
+      EXPECT_EQ((std::vector<int>{q[0], q[1], q[2], q[3]}), want) << x << " " << y;
+    }
+  EXPECT_EQ(filled, bins.size());
 }
 
 TEST(DrawAnswer, LargeInstanceStaysSmall) {
