@@ -177,6 +177,16 @@ TEST(DrawAnswer, ValidAnswer) {
   expect_true_places(every_hex(p));
 }
 
+// The README's picture is what the program makes of the example today.
+TEST(DrawAnswer, ExamplePictureIsCurrent) {
+  std::string out = scratch_dir() + "/example.svg";
+  std::string cmd = "cd " + std::string(TRI_SRC) + " && " + bin_path("solve_best") + " < examples/small.txt | " +
+                    bin_path("draw_answer") + " examples/small.txt - > " + out;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(read_file(out), read_file(std::string(TRI_SRC) + "/examples/small.svg"))
+      << "remake it: solve_best < examples/small.txt | draw_answer examples/small.txt - -o examples/small.svg";
+}
+
 TEST(DrawAnswer, InstanceAlone) {
   std::string i = file("alone.txt", inst({{0, 0}, {1, 0}, {0, 1}, {3, 0}}));
   Picture p = draw(i);
