@@ -12,9 +12,9 @@ namespace {
 // open-addressing table and a sort (a dense instance has few distinct x or y).
 struct Values {
   int64_t base = 0;
-  std::vector<uint64_t> bits;   // bit v - base, when the range is known
-  std::vector<int64_t> table;   // the values, INT64_MIN for free, otherwise
-  std::vector<int32_t> found;   // in the order first met, for the table
+  std::vector<uint64_t> bits;  // bit v - base, when the range is known
+  std::vector<int64_t> table;  // the values, INT64_MIN for free, otherwise
+  std::vector<int32_t> found;  // in the order first met, for the table
 };
 
 Values over(int64_t base, uint64_t range) {
@@ -57,7 +57,8 @@ std::vector<int32_t> sorted(Values& v) {
   }
   std::vector<int32_t> out;
   for (size_t i = 0; i < v.bits.size(); ++i)
-    for (uint64_t w = v.bits[i]; w; w &= w - 1) out.push_back(int32_t(v.base + int64_t(i * 64 + size_t(std::countr_zero(w)))));
+    for (uint64_t w = v.bits[i]; w; w &= w - 1)
+      out.push_back(int32_t(v.base + int64_t(i * 64 + size_t(std::countr_zero(w)))));
   return out;
 }
 
@@ -93,7 +94,8 @@ std::vector<int32_t> cut_axis(const std::vector<int32_t>& v) {
   std::vector<int32_t> cuts = {v.front()};
   if (2 * empty <= extent) return cuts;
   // The widest first, the leftmost among equals.
-  std::sort(gaps.begin(), gaps.end(), [](auto a, auto b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::sort(gaps.begin(), gaps.end(),
+            [](auto a, auto b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   gaps.resize(std::min(gaps.size(), size_t(kMaxCuts)));
   std::sort(gaps.begin(), gaps.end(), [](auto a, auto b) { return a.second < b.second; });
   for (auto [gap, m] : gaps) cuts.push_back(v[m]);

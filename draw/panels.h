@@ -18,8 +18,8 @@ inline constexpr int64_t kMinGap = 32;
 inline constexpr int kMaxCuts = 7;
 
 struct Panel {
-  int col = 0, row = 0;  // in the grid: columns by x from the left, rows by y from the top
-  int64_t lo = 0, hi = 0;   // the least and greatest 2x + y of its cells (plane x in half units)
+  int col = 0, row = 0;         // in the grid: columns by x from the left, rows by y from the top
+  int64_t lo = 0, hi = 0;       // the least and greatest 2x + y of its cells (plane x in half units)
   int32_t bottom = 0, top = 0;  // the least and greatest y of its cells
   int32_t x0 = 0, x1 = 0;       // the least and greatest x of its cells
   size_t cells = 0;

@@ -15,10 +15,10 @@ namespace tri {
 
 // Flags of a distinct cell.
 enum : uint8_t {
-  kGone1 = 1,       // removed by the first answer
-  kGone2 = 2,       // removed by the second answer
-  kRepeat = 4,      // more than once in the instance
-  kTwice = 8,       // more than once in an answer
+  kGone1 = 1,        // removed by the first answer
+  kGone2 = 2,        // removed by the second answer
+  kRepeat = 4,       // more than once in the instance
+  kTwice = 8,        // more than once in an answer
   kInTriangle = 16,  // a corner of some triangle of the instance
   kLeftHere = 32     // the anchor of a triangle that some answer leaves
 };

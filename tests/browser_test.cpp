@@ -52,9 +52,9 @@ Shot render(const std::string& chromium, const std::string& args, const std::str
   std::string cmd = "timeout 120 " + chromium +
                     " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
                     " --disable-component-update --disable-sync --hide-scrollbars --force-device-scale-factor=1"
-                    " --user-data-dir=" + dir + "/profile-" + name + (geteuid() == 0 ? " --no-sandbox" : "") +
-                    " --window-size=" + w + "," + h + " --screenshot=" + png + " file://" + svg + " > " + dir +
-                    "/chromium.log 2>&1";
+                    " --user-data-dir=" +
+                    dir + "/profile-" + name + (geteuid() == 0 ? " --no-sandbox" : "") + " --window-size=" + w + "," +
+                    h + " --screenshot=" + png + " file://" + svg + " > " + dir + "/chromium.log 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << read_file(dir + "/chromium.log");
   EXPECT_TRUE(read_png(read_file(png), s.img, why)) << why;
   EXPECT_EQ(std::to_string(s.img.w), w);

@@ -123,8 +123,10 @@ Picture picture(const std::string& svg) {
 Picture draw(const std::string& args, std::string* err = nullptr) {
   RunResult r = run_program("draw_answer", "", args);
   EXPECT_EQ(r.status, 0) << r.err;
-  if (err) *err = r.err;
-  else EXPECT_EQ(r.err, "");
+  if (err)
+    *err = r.err;
+  else
+    EXPECT_EQ(r.err, "");
   Picture p = picture(r.out);
   EXPECT_FALSE(p.n.empty()) << p.why;
   EXPECT_TRUE(!p.n.empty() && p.n[0].name == "svg");
@@ -208,8 +210,8 @@ TEST(DrawAnswer, TrianglesLeft) {
                                             {{0, 0}, {0, 1}, {-1, 1}},
                                             {{0, 0}, {-1, 1}, {-1, 0}}}));
   EXPECT_EQ(p.texts("legend"), (std::vector<std::string>{"instance " + i + ": 7 cells, 7 distinct, 6 triangles",
-                                                         "answer " + a + ": 1 cell listed, 4 triangles left",
-                                                         "kept: 6", "removed: 1", "triangle left: 4"}));
+                                                         "answer " + a + ": 1 cell listed, 4 triangles left", "kept: 6",
+                                                         "removed: 1", "triangle left: 4"}));
   expect_true_places(every_hex(p));
 }
 
@@ -223,7 +225,8 @@ TEST(DrawAnswer, RepeatsAreRingedAndStrayCellsReported) {
   EXPECT_EQ(p.all("use").size(), 4u);  // one hexagon per distinct cell
   Cells rings;
   for (const XmlNode* c : p.all("circle"))
-    if (c->parent >= 0 && xml_attr(p.n[size_t(c->parent)], "class") == "repeated") rings.insert(*parse_cells(p.title(*c)).begin());
+    if (c->parent >= 0 && xml_attr(p.n[size_t(c->parent)], "class") == "repeated")
+      rings.insert(*parse_cells(p.title(*c)).begin());
   EXPECT_EQ(rings, (Cells{{0, 0}}));
   EXPECT_EQ(p.texts("legend"),
             (std::vector<std::string>{"instance " + i + ": 5 cells, 4 distinct, 1 triangle",
@@ -243,12 +246,13 @@ TEST(DrawAnswer, Difference) {
   EXPECT_EQ(p.cells("neither"), (Cells{{0, 0}, {1, -1}, {0, 1}}));
   EXPECT_EQ(p.triangles("left-1"), (Triangles{{{0, 0}, {0, -1}, {1, -1}}, {{0, 0}, {0, 1}, {-1, 1}}}));
   EXPECT_TRUE(p.triangles("left-2").empty());
-  EXPECT_EQ(p.texts("legend"), (std::vector<std::string>{"instance " + i + ": 7 cells, 7 distinct, 6 triangles",
-                                                         "answer 1 " + a + ": 2 cells listed, 2 triangles left",
-                                                         "answer 2 " + b + ": 3 cells listed, 0 triangles left",
-                                                         "removed by answer 1 only: 1", "removed by answer 2 only: 2",
-                                                         "removed by both: 1", "removed by neither: 3",
-                                                         "triangle left by answer 1: 2", "triangle left by answer 2: 0"}));
+  EXPECT_EQ(
+      p.texts("legend"),
+      (std::vector<std::string>{"instance " + i + ": 7 cells, 7 distinct, 6 triangles",
+                                "answer 1 " + a + ": 2 cells listed, 2 triangles left",
+                                "answer 2 " + b + ": 3 cells listed, 0 triangles left", "removed by answer 1 only: 1",
+                                "removed by answer 2 only: 2", "removed by both: 1", "removed by neither: 3",
+                                "triangle left by answer 1: 2", "triangle left by answer 2: 0"}));
   // The options may come first, and standard input can be an answer.
   RunResult r = run_program("draw_answer", ans({{1, 0}, {-1, 1}, {0, -1}}), "--diff - " + i + " " + a);
   EXPECT_EQ(r.status, 0);
@@ -258,8 +262,9 @@ TEST(DrawAnswer, Difference) {
 TEST(DrawAnswer, FarCornersInPanels) {
   // A triangle at each corner of the 32-bit range and a lone cell between.
   const int32_t lo = INT32_MIN, hi = INT32_MAX;
-  std::vector<Cell> cells = {{lo, lo}, {lo + 1, lo}, {lo, lo + 1}, {hi, hi}, {hi - 1, hi}, {hi, hi - 1},
-                             {lo, hi}, {lo + 1, hi}, {lo, hi - 1}, {hi, lo}, {hi - 1, lo}, {hi, lo + 1}, {0, 0}};
+  std::vector<Cell> cells = {{lo, lo},     {lo + 1, lo}, {lo, lo + 1}, {hi, hi},     {hi - 1, hi},
+                             {hi, hi - 1}, {lo, hi},     {lo + 1, hi}, {lo, hi - 1}, {hi, lo},
+                             {hi - 1, lo}, {hi, lo + 1}, {0, 0}};
   std::string i = file("far.txt", inst(cells));
   Picture p = draw(i);
   EXPECT_EQ(p.all("use").size(), cells.size());
@@ -337,7 +342,8 @@ TEST(DrawAnswer, RasterPixels) {
     const uint8_t* q = &img.rgba[(by * img.w + bx) * 4];
     return std::vector<int>{q[0], q[1], q[2], q[3]};
   };
-  const std::vector<int> kept = {0xc6, 0xdb, 0xef, 255}, removed = {0x08, 0x51, 0x9c, 255}, red = {0xe3, 0x1a, 0x1c, 255};
+  const std::vector<int> kept = {0xc6, 0xdb, 0xef, 255}, removed = {0x08, 0x51, 0x9c, 255},
+                         red = {0xe3, 0x1a, 0x1c, 255};
   EXPECT_EQ(pixel({1, 0}), removed);
   // The anchors of the four triangles left.
   for (Cell c : {Cell{0, 0}, Cell{-1, 0}, Cell{0, -1}, Cell{0, 1}}) EXPECT_EQ(pixel(c), red) << c.x << " " << c.y;
@@ -414,8 +420,8 @@ TEST(DrawAnswer, RasterBinsAgreeWithALiteralCount) {
 
 TEST(DrawAnswer, LargeInstanceStaysSmall) {
   std::string i = scratch_dir() + "/big.txt", a = scratch_dir() + "/big.ans";
-  std::string cmd = bin_path("make_instance") + " blob --cells 1000000 --seed 2 > " + i + " && " + bin_path("solve_class") +
-                    " < " + i + " > " + a;
+  std::string cmd = bin_path("make_instance") + " blob --cells 1000000 --seed 2 > " + i + " && " +
+                    bin_path("solve_class") + " < " + i + " > " + a;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   RunResult r = run_program("draw_answer", "", i + " " + a);
   EXPECT_EQ(r.status, 0);
@@ -455,19 +461,25 @@ std::vector<Bad> bad_rows() {
       {"output_without_file", i + " -o", e + "-o needs a value FILE" + see, 2},
       {"output_empty", i + " -o=", e + "-o needs a FILE" + see, 2},
       {"output_twice", i + " -o x -o y", e + "-o is given twice" + see, 2},
-      {"max_cells_word", i + " --max-cells many", e + "--max-cells must be a whole number from 0 to 2147483647, not 'many'" + see, 2},
-      {"max_cells_negative", i + " --max-cells -1", e + "--max-cells must be a whole number from 0 to 2147483647, not '-1'" + see, 2},
-      {"max_cells_huge", i + " --max-cells 2147483648", e + "--max-cells must be a whole number from 0 to 2147483647, not '2147483648'" + see, 2},
+      {"max_cells_word", i + " --max-cells many",
+       e + "--max-cells must be a whole number from 0 to 2147483647, not 'many'" + see, 2},
+      {"max_cells_negative", i + " --max-cells -1",
+       e + "--max-cells must be a whole number from 0 to 2147483647, not '-1'" + see, 2},
+      {"max_cells_huge", i + " --max-cells 2147483648",
+       e + "--max-cells must be a whole number from 0 to 2147483647, not '2147483648'" + see, 2},
       {"stdin_twice", "- -", e + "standard input ('-') can be read only once" + see, 2},
       {"missing_instance", "/nonexistent/i.txt", e + "cannot open /nonexistent/i.txt: No such file or directory\n", 1},
       {"directory", scratch_dir(), e + "cannot read " + scratch_dir() + ": Is a directory\n", 1},
       {"negative_n", file("neg.txt", "-3 0 0\n"), e + scratch_dir() + "/neg.txt: the cell count -3 is negative\n", 1},
       {"missing_answer", i + " /nonexistent/a", e + "cannot open /nonexistent/a: No such file or directory\n", 1},
-      {"malformed_answer", i + " " + file("m.ans", "2\n0 0\n1 x\n"), e + scratch_dir() + "/m.ans: line 3 is not a cell 'x y'\n", 1},
+      {"malformed_answer", i + " " + file("m.ans", "2\n0 0\n1 x\n"),
+       e + scratch_dir() + "/m.ans: line 3 is not a cell 'x y'\n", 1},
       {"empty_answer", i + " " + file("e.ans", ""), e + scratch_dir() + "/e.ans: the answer is empty\n", 1},
       {"empty_stdin_answer", i + " -", e + "standard input: the answer is empty\n", 1},
-      {"malformed_second", i + " " + a + " --diff " + file("m2.ans", "1\n0 0"), e + scratch_dir() + "/m2.ans: the last line has no line feed\n", 1},
-      {"output_nowhere", i + " -o /nonexistent/p.svg", e + "cannot write /nonexistent/p.svg: No such file or directory\n", 1},
+      {"malformed_second", i + " " + a + " --diff " + file("m2.ans", "1\n0 0"),
+       e + scratch_dir() + "/m2.ans: the last line has no line feed\n", 1},
+      {"output_nowhere", i + " -o /nonexistent/p.svg",
+       e + "cannot write /nonexistent/p.svg: No such file or directory\n", 1},
       {"output_full", i + " -o /dev/full", e + "cannot write /dev/full: No space left on device\n", 1},
   };
 }
@@ -508,7 +520,8 @@ TEST(DrawAnswer, OutputFileHelpAndVersion) {
   EXPECT_EQ(r.out.rfind("usage: draw_answer [OPTIONS] INSTANCE [ANSWER]", 0), 0u);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
-  for (auto [args, err] : {std::pair<std::string, std::string>{i, "cannot write the picture"}, {"--help", "cannot write to standard output"},
+  for (auto [args, err] : {std::pair<std::string, std::string>{i, "cannot write the picture"},
+                           {"--help", "cannot write to standard output"},
                            {"--version", "cannot write to standard output"}}) {
     std::string cmd = bin_path("draw_answer") + " " + args + " > /dev/full 2> " + scratch_dir() + "/full.err";
     int rc = std::system(cmd.c_str());

@@ -110,9 +110,9 @@ TEST(DrawPanels, CutsOnlyMostlyEmptyGaps) {
       {{}, {0}},
       {{5}, {5}},
       {{0, 1, 2, 3}, {0}},
-      {{0, 31}, {0}},            // a gap below the least one cut
-      {{0, 32}, {0, 32}},        // mostly empty and wide enough
-      {{0, 10, 20, 40}, {0}},    // no gap is wide enough
+      {{0, 31}, {0}},          // a gap below the least one cut
+      {{0, 32}, {0, 32}},      // mostly empty and wide enough
+      {{0, 10, 20, 40}, {0}},  // no gap is wide enough
       {{0, 10, 20, 100}, {0, 100}},
       {{0, 1, 1000, 1001, 1002, 5000}, {0, 1000, 5000}},
       {{0, 1000, 2000, 3000}, {0, 1000, 2000, 3000}},  // evenly spread clusters
@@ -185,8 +185,13 @@ TEST(DrawPng, ReadsBackThroughZlib) {
 }
 
 TEST(DrawPng, Base64) {
-  const char* rows[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                           {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  const char* rows[][2] = {{"", ""},
+                           {"f", "Zg=="},
+                           {"fo", "Zm8="},
+                           {"foo", "Zm9v"},
+                           {"foob", "Zm9vYg=="},
+                           {"fooba", "Zm9vYmE="},
+                           {"foobar", "Zm9vYmFy"}};
   for (auto& r : rows) EXPECT_EQ(tri::base64(r[0]), r[1]);
   EXPECT_EQ(tri::base64(std::string("\xff\x00\xfe", 3)), "/wD+");
 }
@@ -199,10 +204,10 @@ TEST(DrawSvg, XmlText) {
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {"tab\tnul" + std::string(1, '\0') + "del\x7f", "tab" + bad + "nul" + bad + "del" + bad},
       {"\xff\xfe", bad + bad},
-      {"\xc0\x80", bad + bad},              // an overlong form
-      {"\xed\xa0\x80", bad + bad + bad},    // a surrogate
-      {"\xc3", bad},                        // cut short
-      {"\xef\xbf\xbe", bad + bad + bad},    // not a character
+      {"\xc0\x80", bad + bad},                      // an overlong form
+      {"\xed\xa0\x80", bad + bad + bad},            // a surrogate
+      {"\xc3", bad},                                // cut short
+      {"\xef\xbf\xbe", bad + bad + bad},            // not a character
       {"\xf4\x90\x80\x80", bad + bad + bad + bad},  // beyond U+10FFFF
   };
   for (auto& [raw, want] : rows) EXPECT_EQ(tri::xml_text(raw), want) << raw;

@@ -51,8 +51,8 @@ bool read_png(const std::string& b, Image& img, std::string& why) {
   size_t stride = size_t(img.w) * size_t(channels);
   std::string raw(size_t(img.h) * (stride + 1), '\0');
   uLongf got = uLongf(raw.size());
-  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &got, reinterpret_cast<const Bytef*>(z.data()), uLong(z.size())) !=
-          Z_OK ||
+  if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &got, reinterpret_cast<const Bytef*>(z.data()),
+                 uLong(z.size())) != Z_OK ||
       got != raw.size())
     return why = "the image data does not inflate to its size", false;
   std::vector<uint8_t> cur(stride), prev(stride, 0);
@@ -64,15 +64,21 @@ bool read_png(const std::string& b, Image& img, std::string& why) {
       int v = uint8_t(row[1 + x]);
       int a = x >= size_t(channels) ? cur[x - size_t(channels)] : 0, up = prev[x];
       int c = x >= size_t(channels) ? prev[x - size_t(channels)] : 0;
-      if (filter == 1) v += a;
-      else if (filter == 2) v += up;
-      else if (filter == 3) v += (a + up) / 2;
-      else if (filter == 4) v += paeth(a, up, c);
-      else if (filter != 0) return why = "an unknown filter " + std::to_string(filter), false;
+      if (filter == 1)
+        v += a;
+      else if (filter == 2)
+        v += up;
+      else if (filter == 3)
+        v += (a + up) / 2;
+      else if (filter == 4)
+        v += paeth(a, up, c);
+      else if (filter != 0)
+        return why = "an unknown filter " + std::to_string(filter), false;
       cur[x] = uint8_t(v);
     }
     for (uint32_t x = 0; x < img.w; ++x)
-      for (int k = 0; k < channels; ++k) img.rgba[(size_t(y) * img.w + x) * 4 + size_t(k)] = cur[x * size_t(channels) + size_t(k)];
+      for (int k = 0; k < channels; ++k)
+        img.rgba[(size_t(y) * img.w + x) * 4 + size_t(k)] = cur[x * size_t(channels) + size_t(k)];
     prev.swap(cur);
   }
   return true;

@@ -35,15 +35,21 @@ bool chars(const std::string& t, size_t& i, char q, std::string& out, std::strin
     size_t e = t.find(';', i);
     if (e == std::string::npos || e - i > 10) return why = "a stray '&' at " + std::to_string(i), false;
     std::string ent = t.substr(i + 1, e - i - 1);
-    if (ent == "amp") out += '&';
-    else if (ent == "lt") out += '<';
-    else if (ent == "gt") out += '>';
-    else if (ent == "quot") out += '"';
-    else if (ent == "apos") out += '\'';
+    if (ent == "amp")
+      out += '&';
+    else if (ent == "lt")
+      out += '<';
+    else if (ent == "gt")
+      out += '>';
+    else if (ent == "quot")
+      out += '"';
+    else if (ent == "apos")
+      out += '\'';
     else if (ent.size() > 1 && ent[0] == '#') {
       bool hex = ent[1] == 'x';
       std::string digits = ent.substr(hex ? 2 : 1);
-      if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+      if (digits.empty() ||
+          digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
         return why = "a bad character reference &" + ent + ";", false;
       put_utf8(out, uint32_t(std::stoul(digits, nullptr, hex ? 16 : 10)));
     } else {
@@ -105,7 +111,8 @@ std::vector<XmlNode> parse_xml(const std::string& t, std::string& why) {
       spaces(t, i);
       if (i >= t.size() || t[i] != '>') return bad("an unclosed end tag </" + n);
       ++i;
-      if (open.empty() || nodes[size_t(open.back())].name != n) return bad("an end tag </" + n + "> that closes nothing");
+      if (open.empty() || nodes[size_t(open.back())].name != n)
+        return bad("an end tag </" + n + "> that closes nothing");
       open.pop_back();
       done = open.empty();
       continue;
@@ -140,8 +147,10 @@ std::vector<XmlNode> parse_xml(const std::string& t, std::string& why) {
     int id = int(nodes.size());
     if (node.parent >= 0) nodes[size_t(node.parent)].kids.push_back(id);
     nodes.push_back(std::move(node));
-    if (!empty) open.push_back(id);
-    else done = open.empty();
+    if (!empty)
+      open.push_back(id);
+    else
+      done = open.empty();
   }
   if (!open.empty()) return bad("element <" + nodes[size_t(open.back())].name + "> is not closed");
   if (nodes.empty()) return bad("no root element");
