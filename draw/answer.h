@@ -1,11 +1,12 @@
-// The answer text as the solvers write it: a count line, then one "x y" line
-// per cell, each number an optional minus sign and digits, single spaces,
-// every line ended by a line feed. One pass over the text, O(its size).
+// An answer text read back: a count line, then one "x y" line per cell, as
+// the solvers write it; CRLF line ends and a leading plus sign are taken
+// too, as an answer copied through other tools may have them. One pass,
+// O(text size).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lattice/cell.h"
@@ -17,8 +18,12 @@ struct Answer {
   std::vector<Cell> cells;  // the cell lines in order
 };
 
-// Parses text into a; on malformed text returns false with the reason in
-// why ("line 3 is not a cell 'x y'").
-bool parse_answer(const char* text, size_t size, Answer& a, std::string& why);
+// Fills a from text; returns "" or what is wrong with the text, naming the
+// line ("line 3 is not a cell 'x y'").
+std::string read_answer(std::string_view text, Answer& a);
+
+// Appends everything left on a descriptor to text; returns 0 or the errno
+// of the failed read.
+int read_all(int fd, std::string& text);
 
 }  // namespace tri

@@ -216,7 +216,7 @@ TEST(DrawSvg, XmlText) {
 TEST(DrawAnswer, Parses) {
   struct Row {
     std::string text;
-    bool ok;
+    bool ok;  // parsed, with why empty
     std::string why;
     int64_t count = 0;
     std::vector<Cell> cells = {};
@@ -229,22 +229,23 @@ TEST(DrawAnswer, Parses) {
       {"", false, "the answer is empty"},
       {"1\n0 0", false, "the last line has no line feed"},
       {"x\n", false, "line 1 is not a count"},
-      {"+1\n", false, "line 1 is not a count"},
+      {"+1\n", true, "", 1},
+      {"+\n", false, "line 1 is not a count"},
+      {"2\r\n0 0\r\n+1 -1\r\n", true, "", 2, {{0, 0}, {1, -1}}},
+      {"1\n0 0\r\r\n", false, "line 2 is not a cell 'x y'"},
+      {"1\n0 0\r", false, "the last line has no line feed"},
       {"1 2\n", false, "line 1 is not a count"},
       {"\n", false, "line 1 is not a count"},
       {"1\n0  0\n", false, "line 2 is not a cell 'x y'"},
       {"1\n0 0 \n", false, "line 2 is not a cell 'x y'"},
       {"1\n0\n", false, "line 2 is not a cell 'x y'"},
-      {"1\n0 0\r\n", false, "line 2 is not a cell 'x y'"},
       {"2\n0 0\n1 -\n", false, "line 3 is not a cell 'x y'"},
       {"1\n0 2147483648\n", false, "line 2 is beyond the 32-bit range"},
       {"1\n0 123456789012\n", false, "line 2 is not a cell 'x y'"},  // twelve digits
   };
   for (const Row& r : rows) {
-    tri::Answer a;
-    std::string why;
-    EXPECT_EQ(tri::parse_answer(r.text.data(), r.text.size(), a, why), r.ok) << r.text;
-    EXPECT_EQ(why, r.why) << r.text;
+    Answer a;
+    EXPECT_EQ(read_answer(r.text, a), r.why) << r.text;
     if (!r.ok) continue;
     EXPECT_EQ(a.count, r.count);
     EXPECT_EQ(a.cells, r.cells);

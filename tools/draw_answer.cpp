@@ -97,18 +97,10 @@ std::vector<Cell> read_cells(const std::string& path, int32_t& n) {
 Answer read_answer_file(const std::string& path) {
   int fd = open_input(path);
   std::string text;
-  std::vector<char> buf(1 << 20);
-  for (;;) {
-    ssize_t got = ::read(fd, buf.data(), buf.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail("cannot read " + shown(path) + ": " + std::strerror(errno));
-    if (got == 0) break;
-    text.append(buf.data(), size_t(got));
-  }
+  if (int err = read_all(fd, text)) fail("cannot read " + shown(path) + ": " + std::strerror(err));
   if (fd != 0) ::close(fd);
   Answer a;
-  std::string why;
-  if (!parse_answer(text.data(), text.size(), a, why)) fail(shown(path) + ": " + why);
+  if (std::string why = read_answer(text, a); !why.empty()) fail(shown(path) + ": " + why);
   if (a.count != int64_t(a.cells.size()))
     warn(shown(path) + ": the count line says " + std::to_string(a.count) + " but " + std::to_string(a.cells.size()) +
          (a.cells.size() == 1 ? " cell follows" : " cells follow"));
