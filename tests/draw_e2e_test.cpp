@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -439,6 +440,43 @@ TEST(DrawAnswer, LargeInstanceStaysSmall) {
   p = picture(r.out);
   EXPECT_EQ(p.all("image").size(), 4u);
   EXPECT_EQ(p.texts("labels").size(), 4u);
+}
+
+// The legend counts what check_answer counts, for whole and cut answers
+// (the second half of a valid answer leaves triangles), in every family.
+TEST(DrawAnswer, LegendAgreesWithCheckAnswer) {
+  int rows = 0;
+  for (const char* family : {"blob", "tree", "repeats", "far", "sparse"})
+    for (int seed = 1; seed <= 3; ++seed) {
+      std::string i = scratch_dir() + "/agree.txt", a = scratch_dir() + "/agree.ans";
+      std::string cmd = bin_path("make_instance") + " " + family + " --cells 300 --seed " + std::to_string(seed) +
+                        " > " + i + " && " + bin_path("solve_sweep") + " < " + i + " > " + a;
+      ASSERT_EQ(std::system(cmd.c_str()), 0);
+      std::string whole = read_file(a);
+      std::vector<std::string> lines;
+      std::istringstream in(whole);
+      for (std::string l; std::getline(in, l);) lines.push_back(l);
+      std::string cut = std::to_string((lines.size() - 1) / 2) + "\n";
+      for (size_t k = 1 + (lines.size() - 1) - (lines.size() - 1) / 2; k < lines.size(); ++k) cut += lines[k] + "\n";
+      for (const std::string& text : {whole, cut}) {
+        write_file(a, text);
+        RunResult check = run_program("check_answer", "", i + " " + a);
+        long long cells = 0, tris = 0, removed = 0, left = 0;
+        ASSERT_EQ(std::sscanf(check.out.c_str(), "cells %lld, triangles %lld, removed %lld, triangles left %lld", &cells,
+                              &tris, &removed, &left),
+                  4)
+            << check.out;
+        std::vector<std::string> legend = draw(i + " " + a).texts("legend");
+        ASSERT_GE(legend.size(), 2u);
+        EXPECT_EQ(legend[0].substr(legend[0].find(": ") + 2, legend[0].find(" cell") - legend[0].find(": ") - 2),
+                  std::to_string(cells));
+        EXPECT_NE(legend[0].find(", " + std::to_string(tris) + " triangle"), std::string::npos) << legend[0];
+        EXPECT_NE(legend[1].find(": " + std::to_string(removed) + " cell"), std::string::npos) << legend[1];
+        EXPECT_NE(legend[1].find(", " + std::to_string(left) + " triangle"), std::string::npos) << legend[1];
+        rows += left > 0;
+      }
+    }
+  EXPECT_GT(rows, 0);  // some cut answers leave triangles
 }
 
 struct Bad {

@@ -213,7 +213,7 @@ TEST(DrawSvg, XmlText) {
   for (auto& [raw, want] : rows) EXPECT_EQ(tri::xml_text(raw), want) << raw;
 }
 
-TEST(DrawAnswer, Parses) {
+TEST(DrawAnswerText, Parses) {
   struct Row {
     std::string text;
     bool ok;  // parsed, with why empty
