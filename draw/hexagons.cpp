@@ -11,11 +11,12 @@ namespace tri::draw {
 
 std::string hexagons(const Scene& s, const Names& names, const Panels& p, const std::vector<size_t>& per_kind) {
   std::vector<Row> rows = legend(s, names, per_kind, "");
-  // Pixels between neighbouring centres: 40 for a few cells across, down to
-  // 20 from 36 cells on.
+  // Pixels between neighbouring centres: 40 for up to 100 cells across,
+  // then fewer, down to 10 from 400 cells on, so that a wide instance stays
+  // within a few thousand pixels.
   int64_t across = 1;
   for (const Panel& q : p.list) across = std::max({across, (q.hi - q.lo) / 2 + 1, int64_t(q.top) - q.bottom + 1});
-  const double step = std::clamp(std::floor(720.0 / double(across)), 20.0, 40.0);
+  const double step = std::clamp(std::floor(4000.0 / double(across)), 10.0, 40.0);
   const double rad = step / std::sqrt(3.0);       // a hexagon's corner from its centre
   const double rowh = step * std::sqrt(3.0) / 2;  // pixels between rows
   std::vector<Place> at(p.list.size());
