@@ -102,6 +102,26 @@ TEST(DrawScene, CountsAgreeWithSets) {
   }
 }
 
+// Slots counted word by word are the slots that slot_of looks up, in both
+// layouts of the set.
+TEST(DrawScene, SlotsCountedAsLookedUp) {
+  std::mt19937 rng(5);
+  for (int spread : {10, 1 << 30}) {  // a bitmap, then a table of tiles
+    std::vector<Cell> cells(2000);
+    for (Cell& c : cells) c = {int32_t(rng() % unsigned(spread)), int32_t(rng() % unsigned(spread))};
+    CellSet set = make_set(cells);
+    size_t members = size_t(rank_cells(set));
+    std::vector<int> seen(members, 0);
+    for_each_slot(set, [&](Cell c, size_t slot) {
+      ASSERT_LT(slot, members);
+      EXPECT_EQ(slot_of(set, c), int32_t(slot));
+      ++seen[slot];
+    });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), std::ptrdiff_t(members));
+    EXPECT_EQ(set.direct, spread == 10);
+  }
+}
+
 TEST(DrawPanels, CutsOnlyMostlyEmptyGaps) {
   struct Row {
     std::vector<int32_t> values;
