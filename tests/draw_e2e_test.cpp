@@ -506,10 +506,10 @@ std::vector<Bad> bad_rows() {
       {"max_cells_huge", i + " --max-cells 2147483648",
        e + "--max-cells must be a whole number from 0 to 2147483647, not '2147483648'" + see, 2},
       {"stdin_twice", "- -", e + "standard input ('-') can be read only once" + see, 2},
-      {"missing_instance", "/nonexistent/i.txt", e + "cannot open /nonexistent/i.txt: No such file or directory\n", 1},
-      {"directory", scratch_dir(), e + "cannot read " + scratch_dir() + ": Is a directory\n", 1},
+      {"missing_instance", "/nonexistent/i.txt", e + "cannot open '/nonexistent/i.txt': No such file or directory\n", 1},
+      {"directory", scratch_dir(), e + "cannot read '" + scratch_dir() + "': Is a directory\n", 1},
       {"negative_n", file("neg.txt", "-3 0 0\n"), e + scratch_dir() + "/neg.txt: the cell count -3 is negative\n", 1},
-      {"missing_answer", i + " /nonexistent/a", e + "cannot open /nonexistent/a: No such file or directory\n", 1},
+      {"missing_answer", i + " /nonexistent/a", e + "cannot open '/nonexistent/a': No such file or directory\n", 1},
       {"malformed_answer", i + " " + file("m.ans", "2\n0 0\n1 x\n"),
        e + scratch_dir() + "/m.ans: line 3 is not a cell 'x y'\n", 1},
       {"empty_answer", i + " " + file("e.ans", ""), e + scratch_dir() + "/e.ans: the answer is empty\n", 1},
@@ -517,8 +517,8 @@ std::vector<Bad> bad_rows() {
       {"malformed_second", i + " " + a + " --diff " + file("m2.ans", "1\n0 0"),
        e + scratch_dir() + "/m2.ans: the last line has no line feed\n", 1},
       {"output_nowhere", i + " -o /nonexistent/p.svg",
-       e + "cannot write /nonexistent/p.svg: No such file or directory\n", 1},
-      {"output_full", i + " -o /dev/full", e + "cannot write /dev/full: No space left on device\n", 1},
+       e + "cannot write '/nonexistent/p.svg': No such file or directory\n", 1},
+      {"output_full", i + " -o /dev/full", e + "cannot write '/dev/full': No space left on device\n", 1},
   };
 }
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "draw/answer.h"
 #include "draw/scene.h"
 #include "draw/svg.h"
+#include "lattice/answer.h"
 #include "lattice/io.h"
 #include "programs/cli.h"
 
@@ -70,12 +70,15 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
+// A file's name before a message about its text ("d.txt: line 2 ..."), and
+// inside one about the file itself ("cannot read 'd.txt'").
 std::string shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+std::string quoted(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
 
 int open_input(const std::string& path) {
   if (path == "-") return 0;
   int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) fail("cannot open " + path + ": " + std::strerror(errno));
+  if (fd < 0) fail("cannot open " + quoted(path) + ": " + std::strerror(errno));
   return fd;
 }
 
@@ -87,7 +90,7 @@ std::vector<Cell> read_cells(const std::string& path, int32_t& n) {
   std::vector<Cell> xy;
   // The cells, the set, its ranks and a flag byte, with room to spare.
   ReadReport r = read_text(s, n, cost, gamma, xy, cell_limit(24));
-  if (s.read_errno) fail("cannot read " + shown(path) + ": " + std::strerror(s.read_errno));
+  if (s.read_errno) fail("cannot read " + quoted(path) + ": " + std::strerror(s.read_errno));
   if (r.kind == ReadReport::kError) fail(shown(path) + ": " + r.message);
   if (r.kind == ReadReport::kWarning) warn(shown(path) + ": " + r.message);
   if (fd != 0) ::close(fd);
@@ -97,7 +100,7 @@ std::vector<Cell> read_cells(const std::string& path, int32_t& n) {
 Answer read_answer_file(const std::string& path) {
   int fd = open_input(path);
   std::string text;
-  if (int err = read_all(fd, text)) fail("cannot read " + shown(path) + ": " + std::strerror(err));
+  if (int err = read_all(fd, text)) fail("cannot read " + quoted(path) + ": " + std::strerror(err));
   if (fd != 0) ::close(fd);
   Answer a;
   if (std::string why = read_answer(text, a); !why.empty()) fail(shown(path) + ": " + why);
@@ -109,7 +112,7 @@ Answer read_answer_file(const std::string& path) {
 
 void write_all(const std::string& path, const std::string& text) {
   int fd = path.empty() ? 1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  std::string where = path.empty() ? "the picture" : path;
+  std::string where = path.empty() ? "the picture" : quoted(path);
   if (fd < 0) fail("cannot write " + where + ": " + std::strerror(errno));
   for (size_t at = 0; at < text.size();) {
     ssize_t put = ::write(fd, text.data() + at, text.size() - at);
