@@ -440,6 +440,8 @@ TEST(DrawAnswer, LargeInstanceStaysSmall) {
   p = picture(r.out);
   EXPECT_EQ(p.all("image").size(), 4u);
   EXPECT_EQ(p.texts("labels").size(), 4u);
+  std::remove(i.c_str());
+  std::remove(a.c_str());
 }
 
 // The legend counts what check_answer counts, for whole and cut answers
