@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -36,6 +37,8 @@ std::string scratch_dir() {
     char tmpl[] = "/tmp/tri-test-XXXXXX";
     const char* d = mkdtemp(tmpl);
     if (!d) throw std::runtime_error("mkdtemp failed");
+    // Gone when the test process ends, whatever the tests left in it.
+    std::atexit([] { std::filesystem::remove_all(scratch_dir()); });
     return std::string(d);
   }();
   return dir;
