@@ -33,15 +33,16 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 std::string scratch_dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/tri-test-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    if (!d) throw std::runtime_error("mkdtemp failed");
+  // A plain array, so that it still holds the path when the exit handler runs.
+  static char path[] = "/tmp/tri-test-XXXXXX";
+  static const bool made = [] {
+    if (!mkdtemp(path)) throw std::runtime_error("mkdtemp failed");
     // Gone when the test process ends, whatever the tests left in it.
-    std::atexit([] { std::filesystem::remove_all(scratch_dir()); });
-    return std::string(d);
+    std::atexit([] { std::filesystem::remove_all(path); });
+    return true;
   }();
-  return dir;
+  (void)made;
+  return path;
 }
 
 RunResult run_program(const std::string& bin, const std::string& input, const std::string& args,
