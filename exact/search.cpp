@@ -45,6 +45,7 @@ struct Search {
   std::vector<uint8_t> status;
   std::vector<uint8_t> kept, hit;  // per triangle: corners kept, corners deleted
   std::vector<int32_t> trail, queue, stamp;
+  std::vector<int32_t> owner, packed, cand;  // the packing: its triangles, the one holding each cell
   std::vector<uint8_t> want;  // the status queued for each entry of queue
   int32_t dels = 0, budget = 0, mark = 0;
   uint64_t steps = 0, limit = 0;
@@ -102,13 +103,56 @@ void undo_to(Search& s, size_t mark) {
   }
 }
 
+// Whether two triangles share a free corner.
+bool overlap(const Search& s, int32_t t, int32_t u) {
+  const Group& g = *s.g;
+  for (int32_t a : g.tri[size_t(t)])
+    if (s.status[size_t(a)] == kOpen)
+      for (int32_t b : g.tri[size_t(u)])
+        if (a == b) return true;
+  return false;
+}
+
+// Tries to replace the i-th packed triangle by two disjoint surviving
+// triangles that meet no other packed one. O(1): a triangle's free corners
+// lie in at most 18 triangles.
+bool swap_one_for_two(Search& s, size_t i) {
+  const Group& g = *s.g;
+  int32_t t = s.packed[i];
+  s.cand.clear();
+  for (int32_t u : g.tri[size_t(t)]) {
+    if (s.status[size_t(u)] != kOpen) continue;
+    for (int32_t k = g.first[size_t(u)]; k < g.first[size_t(u) + 1]; ++k) {
+      int32_t c = g.list[size_t(k)];
+      if (c == t || s.hit[size_t(c)] || std::find(s.cand.begin(), s.cand.end(), c) != s.cand.end()) continue;
+      bool alone = true;
+      for (int32_t v : g.tri[size_t(c)])
+        if (s.status[size_t(v)] == kOpen && s.stamp[size_t(v)] == s.mark && s.owner[size_t(v)] != int32_t(i))
+          alone = false;
+      if (alone) s.cand.push_back(c);
+    }
+  }
+  for (size_t a = 0; a < s.cand.size(); ++a)
+    for (size_t b = a + 1; b < s.cand.size(); ++b) {
+      if (overlap(s, s.cand[a], s.cand[b])) continue;
+      for (int32_t v : g.tri[size_t(t)]) s.stamp[size_t(v)] = 0;
+      s.packed[i] = s.cand[a];
+      s.packed.push_back(s.cand[b]);
+      for (size_t j : {i, s.packed.size() - 1})
+        for (int32_t v : g.tri[size_t(s.packed[j])])
+          if (s.status[size_t(v)] == kOpen) s.stamp[size_t(v)] = s.mark, s.owner[size_t(v)] = int32_t(j);
+      return true;
+    }
+  return false;
+}
+
 // A packing of disjoint surviving triangles bounds the deletions still
 // needed from below. Also picks the surviving triangle to branch on: the
 // one with the fewest free corners. Returns -1 when every triangle is hit.
 int32_t bound(Search& s, int32_t& lower) {
   const Group& g = *s.g;
   ++s.mark;
-  lower = 0;
+  s.packed.clear();
   int32_t best = -1, best_free = 4;
   // Triangles with one corner kept block fewer cells, so they are packed
   // first: the packing, and the bound, come out larger.
@@ -121,19 +165,27 @@ int32_t bound(Search& s, int32_t& lower) {
       for (int32_t u : g.tri[t])
         if (s.status[size_t(u)] == kOpen && s.stamp[size_t(u)] == s.mark) disjoint = false;
       if (!disjoint) continue;
-      ++lower;
       for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kOpen) s.stamp[size_t(u)] = s.mark;
+        if (s.status[size_t(u)] == kOpen) s.stamp[size_t(u)] = s.mark, s.owner[size_t(u)] = int32_t(s.packed.size());
+      s.packed.push_back(int32_t(t));
     }
   }
+  // Each swap adds one triangle, so this ends; a swapped-in triangle is
+  // tried again.
+  for (size_t i = 0; i < s.packed.size(); ++i)
+    while (swap_one_for_two(s, i)) {
+    }
+  lower = int32_t(s.packed.size());
   return best;
 }
 
-// Keeps every cell a whose surviving triangles all hold some free cell b of
-// a lower position: a list with a and without b is no smaller than the
-// list with b instead and comes later in the order of positions, and a list
-// with both is not the smallest. Returns false on a contradiction.
-bool keep_dominated(Search& s) {
+// Keeps every cell a whose surviving triangles all hold some free cell b:
+// a list with a and without b is no smaller than the list with b instead,
+// and a list with both is not the smallest. When the positions matter, b
+// must have a lower position, so that the list with b also comes first in
+// their order; when only the length does (both_ways), any b will do.
+// Returns false on a contradiction.
+bool keep_dominated(Search& s, bool both_ways) {
   const Group& g = *s.g;
   for (bool changed = true; changed;) {
     changed = false;
@@ -148,7 +200,7 @@ bool keep_dominated(Search& s) {
       if (first < 0) continue;
       for (int32_t b : g.tri[size_t(first)]) {
         // Local cells run from the highest position down.
-        if (size_t(b) <= a || s.status[size_t(b)] != kOpen) continue;
+        if (size_t(b) == a || (!both_ways && size_t(b) < a) || s.status[size_t(b)] != kOpen) continue;
         bool covers = true;
         for (int32_t k = g.first[a]; k < g.first[a + 1] && covers; ++k) {
           const auto& t = g.tri[size_t(g.list[size_t(k)])];
@@ -187,7 +239,7 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
   for (;;) {
     s.steps += 1 + g.tri.size();  // a step costs a pass over the triangles
     int32_t t = -1;
-    if (ok) ok = keep_dominated(s);
+    if (ok) ok = keep_dominated(s, !by_position);
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
@@ -252,42 +304,70 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.kept.assign(g.tri.size(), 0);
   s.hit.assign(g.tri.size(), 0);
   s.stamp.assign(g.pos.size(), 0);
+  s.owner.assign(g.pos.size(), 0);
   s.budget = budget;
   s.limit = limit;
   s.steps = used;
   return s;
 }
 
+// The packing bound of a whole group, before any cell is decided.
+int32_t root_bound(const Group& g) {
+  Search s = start_search(g, 0, 0, 0);
+  int32_t lower = 0;
+  bound(s, lower);
+  return lower;
+}
 
-// Solves one group; appends its positions. False when out of steps.
-bool solve_group(const Group& g, uint64_t limit, uint64_t& steps, std::vector<int32_t>& positions) {
-  // A first answer: the smallest colour class of the group's cells, since
-  // every triangle holds one cell of each class.
+// The smallest colour class of the group's cells: a first answer, since
+// every triangle holds one cell of each class.
+uint8_t smallest_class(const Group& g, int32_t& size) {
   std::array<int32_t, 3> count{0, 0, 0};
   for (uint8_t k : g.cls) ++count[k];
   uint8_t smallest = uint8_t(std::min_element(count.begin(), count.end()) - count.begin());
+  size = count[smallest];
+  return smallest;
+}
+
+struct Outcome {
+  bool solved = false;
+  int32_t found = 0, lower = 0;  // the shortest list found, and no list is shorter
+  uint64_t steps = 0;
+};
+
+// Solves one group within limit steps; appends its positions when solved.
+Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positions) {
+  Outcome o;
+  int32_t size = 0;
+  uint8_t smallest = smallest_class(g, size);
   std::vector<uint8_t> best(g.pos.size()), found;
   for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
-  int32_t size = count[smallest];
+  o.lower = root_bound(g);
+  o.steps = 1 + g.tri.size();
   // Fewest cells: ask for one fewer until that fails.
-  for (;;) {
-    Search s = start_search(g, size - 1, limit, steps);
+  while (o.lower < size) {
+    Search s = start_search(g, size - 1, limit, o.steps);
     Found r = search(s, false, found);
-    steps = s.steps;
-    if (r == Found::kGaveUp) return false;
+    o.steps = s.steps;
+    if (r == Found::kGaveUp) {
+      o.found = size;
+      return o;
+    }
     if (r == Found::kNo) break;
     best = found;
     size = 0;
     for (uint8_t st : best) size += st == kDel;
   }
+  o.found = o.lower = size;
   // The positions, from the highest down.
-  Search s = start_search(g, size, limit, steps);
+  Search s = start_search(g, size, limit, o.steps);
   Found r = search(s, true, found);
-  steps = s.steps;
-  if (r == Found::kGaveUp) return false;
+  o.steps = s.steps;
+  if (r == Found::kGaveUp) return o;
   for (size_t c = 0; c < g.pos.size(); ++c)
     if (found[c] == kDel) positions.push_back(g.pos[c]);
-  return true;
+  o.solved = true;
+  return o;
 }
 
 int32_t find_root(std::vector<int32_t>& up, int32_t a) {
@@ -295,10 +375,11 @@ int32_t find_root(std::vector<int32_t>& up, int32_t a) {
   return a;
 }
 
-}  // namespace
-
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
-  ExactResult res;
+// The groups of triangles that hang together through shared cells, each
+// with its cells numbered from the highest position down. A repeated cell
+// is represented by its first position: deleting it there gives the
+// smallest positions.
+std::vector<Group> make_groups(const std::vector<Cell>& xy) {
   CellSet set = make_set(xy);
   size_t D = size_t(rank_cells(set));
   std::vector<int32_t> first_pos(D, -1);
@@ -356,11 +437,46 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
     for (size_t t = 0; t < g.tri.size(); ++t)
       for (int32_t c : g.tri[t]) g.list[size_t(fill[size_t(c)]++)] = int32_t(t);
   }
-  for (const Group& g : groups)
-    if (!solve_group(g, step_limit, res.steps, res.positions)) return res;
+  return groups;
+}
+
+}  // namespace
+
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps) {
+  ExactResult res;
+  std::vector<Group> groups = make_groups(xy);
+  res.groups = int32_t(groups.size());
+  bool gave_up = false;
+  for (const Group& g : groups) {
+    res.largest = std::max(res.largest, int32_t(g.pos.size()));
+    if (gave_up) {
+      // Past a group given up on: its bounds only, to say how far off the
+      // shortest list found may be.
+      int32_t size = 0;
+      smallest_class(g, size);
+      res.found += size;
+      res.lower += root_bound(g);
+      continue;
+    }
+    Outcome o = solve_group(g, group_steps, res.positions);
+    res.steps += o.steps;
+    res.found += o.found;
+    res.lower += o.lower;
+    gave_up = !o.solved;
+  }
+  if (gave_up) {
+    res.positions.clear();
+    return res;
+  }
   std::sort(res.positions.begin(), res.positions.end());
   res.solved = true;
   return res;
+}
+
+int64_t cover_lower_bound(const std::vector<Cell>& xy) {
+  int64_t lower = 0;
+  for (const Group& g : make_groups(xy)) lower += root_bound(g);
+  return lower;
 }
 
 }  // namespace tri

@@ -10,7 +10,8 @@
 // positions from the highest down, keeping a cell whenever some list of that
 // size still can, so the first list it completes is the answer. Both
 // searches use an explicit stack. The work is exponential in the worst
-// case; a step budget turns a hopeless instance into an error, not a hang.
+// case; a step budget per group turns a hopeless instance into an error,
+// not a hang.
 #pragma once
 
 #include <cstdint>
@@ -32,12 +33,19 @@ bool has_triangle(const CellSet& s, TriangleTest test);
 struct ExactResult {
   bool solved = false;
   std::vector<int32_t> positions;  // ascending
-  uint64_t steps = 0;
+  uint64_t steps = 0;              // of all groups
+  int64_t found = 0;               // the shortest list found (the answer's length when solved)
+  int64_t lower = 0;               // no list is shorter
+  int32_t groups = 0;
+  int32_t largest = 0;             // cells of the largest group
 };
 
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t step_limit);
+// group_steps bounds the work on each group; the first group that needs
+// more makes the search give up (the others then get their bounds only).
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps);
 
-// The whole program: read, search, check with the given test, write.
-int run_subsets(int argc, char** argv, const char* name, TriangleTest test);
+// A proven lower bound on the length of every removal list: per group, a
+// packing of disjoint triangles improved by one-for-two swaps. O(n log n).
+int64_t cover_lower_bound(const std::vector<Cell>& xy);
 
 }  // namespace tri

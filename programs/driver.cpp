@@ -78,6 +78,7 @@ int run(const Program& p, int argc, char** argv) {
   std::vector<Option> options = p.options;
   options.push_back({"--stats", nullptr});
   Run r{start(argc, argv, p.name, help_text(p), options), ""};
+  if (p.check_args) p.check_args(r.args);
   bool stats = given(r.args, "--stats");
   progress_start(p.name);
   progress_phase("reading", input_size(), true);

@@ -29,6 +29,7 @@ struct Program {
   bool exact = false;        // exponential in the worst case; may give up
   std::vector<Option> options = {};
   const char* options_help = "";  // lines for --help, one per option
+  void (*check_args)(const Args& args) = nullptr;  // option values, checked before the input is read
 };
 
 // Reads the instance from standard input: prints the warning, or the error

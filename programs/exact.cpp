@@ -8,13 +8,18 @@ namespace tri {
 
 namespace {
 
-constexpr uint64_t kStepLimit = 1'000'000'000;
+constexpr uint64_t kStepLimit = 1'000'000'000;  // about ten seconds for one group
+
+uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps", kStepLimit, 1, uint64_t(1) << 62); }
 
 std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
-  ExactResult r = exact_cover(xy, kStepLimit);
+  uint64_t limit = step_limit(run.args);
+  ExactResult r = exact_cover(xy, limit);
   run.stats = ", steps " + std::to_string(r.steps);
   if (!r.solved)
-    fail("the instance is too hard for an exact search (gave up after " + std::to_string(r.steps) + " steps)");
+    fail("the instance is too hard for an exact search (a group needed more than " + std::to_string(limit) +
+         " steps; the shortest list found has " + std::to_string(r.found) + " cells, and no list has fewer than " +
+         std::to_string(r.lower) + ")");
   CellSet left = make_set(xy);
   for (int32_t k : r.positions) erase(left, xy[size_t(k)]);
   if (has_triangle(left, test)) fail("internal fault: the list found leaves a triangle");
@@ -28,7 +33,10 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
 
 Program exact_program(const char* name, TriangleTest test) {
   bool six = test == TriangleTest::kSixDirections;
-  Program p{name, "", 64, nullptr, true};
+  Program p{name, "", 64, nullptr, true, {{"--max-steps", "N"}},
+            "  --max-steps N  the most search steps for one group of triangles that hang\n"
+            "                 together (default 1000000000, about ten seconds); past it, give up\n"};
+  p.check_args = [](const Args& a) { step_limit(a); };
   p.summary = std::string(
                   "Prints a smallest removal list; among those of that size, the one whose\n"
                   "positions, compared from the highest down, are smallest (for up to 31 cells\n"
