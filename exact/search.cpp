@@ -179,13 +179,12 @@ int32_t bound(Search& s, int32_t& lower) {
   return best;
 }
 
-// Keeps every cell a whose surviving triangles all hold some free cell b:
-// a list with a and without b is no smaller than the list with b instead,
-// and a list with both is not the smallest. When the positions matter, b
-// must have a lower position, so that the list with b also comes first in
-// their order; when only the length does (both_ways), any b will do.
-// Returns false on a contradiction.
-bool keep_dominated(Search& s, bool both_ways) {
+// Keeps every cell a whose surviving triangles all hold another free cell
+// b: a list with a and without b is no longer than the list with b instead,
+// and a list with both is not the shortest. Only lengths are asked of the
+// search, so which of the two comes first in the order of positions does
+// not matter here. Returns false on a contradiction.
+bool keep_dominated(Search& s) {
   const Group& g = *s.g;
   for (bool changed = true; changed;) {
     changed = false;
@@ -199,8 +198,7 @@ bool keep_dominated(Search& s, bool both_ways) {
         if (!s.hit[size_t(g.list[size_t(k)])]) first = g.list[size_t(k)];
       if (first < 0) continue;
       for (int32_t b : g.tri[size_t(first)]) {
-        // Local cells run from the highest position down.
-        if (size_t(b) == a || (!both_ways && size_t(b) < a) || s.status[size_t(b)] != kOpen) continue;
+        if (size_t(b) == a || s.status[size_t(b)] != kOpen) continue;
         bool covers = true;
         for (int32_t k = g.first[a]; k < g.first[a + 1] && covers; ++k) {
           const auto& t = g.tri[size_t(g.list[size_t(k)])];
@@ -225,21 +223,18 @@ struct Frame {
 
 enum class Found { kYes, kNo, kGaveUp };
 
-// Depth-first search for a deletion set within the budget. By triangle:
-// branch j deletes the j-th free corner and keeps the earlier ones. By
-// position: the highest free cell that still lies in a surviving triangle is
-// kept first, then deleted, so the first set found is the smallest in the
-// order of positions from the highest down.
-Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
+// Depth-first search for a deletion set within the budget, from the
+// decisions made so far: branch j deletes the j-th free corner of a
+// surviving triangle and keeps the earlier ones. Leaves its decisions in s;
+// the caller takes them back.
+Found search(Search& s, std::vector<uint8_t>& out) {
   const Group& g = *s.g;
   std::vector<Frame> stack;
   bool ok = true;
-  size_t next_cell = 0;  // by position: no free cell below this index matters
-  std::vector<size_t> next_at;  // next_cell when each frame was pushed
   for (;;) {
     s.steps += 1 + g.tri.size();  // a step costs a pass over the triangles
     int32_t t = -1;
-    if (ok) ok = keep_dominated(s, !by_position);
+    if (ok) ok = keep_dominated(s);
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
@@ -254,26 +249,10 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
       Frame f{};
       f.mark = s.trail.size();
       f.j = 0;
-      if (by_position) {
-        // Cells in no surviving triangle are kept: that never costs.
-        size_t c = next_cell;
-        for (;; ++c) {
-          if (s.status[c] != kOpen) continue;
-          bool live = false;
-          for (int32_t k = g.first[c]; k < g.first[c + 1] && !live; ++k) live = !s.hit[size_t(g.list[size_t(k)])];
-          if (live) break;
-        }
-        f.cand = {int32_t(c), 0, 0};
-        f.m = 2;
-        next_at.push_back(next_cell);
-        next_cell = c + 1;
-        ok = assign(s, int32_t(c), kKeep);
-      } else {
-        f.m = 0;
-        for (int32_t u : g.tri[size_t(t)])
-          if (s.status[size_t(u)] == kOpen) f.cand[size_t(f.m++)] = u;
-        ok = assign(s, f.cand[0], kDel);
-      }
+      f.m = 0;
+      for (int32_t u : g.tri[size_t(t)])
+        if (s.status[size_t(u)] == kOpen) f.cand[size_t(f.m++)] = u;
+      ok = assign(s, f.cand[0], kDel);
       stack.push_back(f);
       continue;
     }
@@ -284,16 +263,11 @@ Found search(Search& s, bool by_position, std::vector<uint8_t>& out) {
       undo_to(s, f.mark);
       if (++f.j < f.m) break;
       stack.pop_back();
-      if (by_position) next_cell = next_at.back(), next_at.pop_back();
     }
     Frame& f = stack.back();
-    if (by_position) {
-      ok = assign(s, f.cand[0], kDel);
-    } else {
-      ok = true;
-      for (int32_t k = 0; k < f.j && ok; ++k) ok = assign(s, f.cand[size_t(k)], kKeep);
-      if (ok) ok = assign(s, f.cand[size_t(f.j)], kDel);
-    }
+    ok = true;
+    for (int32_t k = 0; k < f.j && ok; ++k) ok = assign(s, f.cand[size_t(k)], kKeep);
+    if (ok) ok = assign(s, f.cand[size_t(f.j)], kDel);
   }
 }
 
@@ -309,6 +283,36 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.limit = limit;
   s.steps = used;
   return s;
+}
+
+// The positions against a witness, a list of the fewest cells that agrees
+// with every decision so far: from the highest position down, a cell the
+// witness keeps is kept at no cost; for one it deletes, a search by
+// triangle asks whether some list of that length keeps it given the
+// decisions, and its list becomes the witness, or else the cell is
+// deleted. Each cell is asked about once, so the work is at most the
+// number of cells times one search; the witness ends as the answer.
+Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
+  const Group& g = *s.g;
+  std::vector<uint8_t> found;
+  for (size_t c = 0; c < g.pos.size(); ++c) {
+    if (s.status[c] != kOpen) continue;
+    if (witness[c] != kDel) {
+      assign(s, int32_t(c), kKeep);
+      continue;
+    }
+    size_t mark = s.trail.size();
+    Found r = assign(s, int32_t(c), kKeep) ? search(s, found) : Found::kNo;
+    undo_to(s, mark);
+    if (r == Found::kGaveUp) return r;
+    if (r == Found::kYes) {
+      witness = found;
+      assign(s, int32_t(c), kKeep);
+    } else {
+      assign(s, int32_t(c), kDel);
+    }
+  }
+  return Found::kYes;
 }
 
 // The packing bound of a whole group, before any cell is decided.
@@ -347,7 +351,7 @@ Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positi
   // Fewest cells: ask for one fewer until that fails.
   while (o.lower < size) {
     Search s = start_search(g, size - 1, limit, o.steps);
-    Found r = search(s, false, found);
+    Found r = search(s, found);
     o.steps = s.steps;
     if (r == Found::kGaveUp) {
       o.found = size;
@@ -361,11 +365,11 @@ Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positi
   o.found = o.lower = size;
   // The positions, from the highest down.
   Search s = start_search(g, size, limit, o.steps);
-  Found r = search(s, true, found);
+  Found r = decide_by_witness(s, best);
   o.steps = s.steps;
   if (r == Found::kGaveUp) return o;
   for (size_t c = 0; c < g.pos.size(); ++c)
-    if (found[c] == kDel) positions.push_back(g.pos[c]);
+    if (best[c] == kDel) positions.push_back(g.pos[c]);
   o.solved = true;
   return o;
 }

@@ -6,12 +6,13 @@
 // Groups of triangles that share no cell, even through other triangles,
 // are solved apart and joined. In a group, a branch and bound on the cells
 // of a surviving triangle, bounded below by a packing of disjoint surviving
-// triangles, finds the fewest cells; then a second search decides the
-// positions from the highest down, keeping a cell whenever some list of that
-// size still can, so the first list it completes is the answer. Both
-// searches use an explicit stack. The work is exponential in the worst
-// case; a step budget per group turns a hopeless instance into an error,
-// not a hang.
+// triangles, finds the fewest cells; then the positions are decided from
+// the highest down against a witness, a shortest list that agrees with the
+// decisions so far: a cell the witness keeps is kept, and for one it
+// deletes the same branch and bound asks whether some list of that length
+// keeps it. The searches use an explicit stack; each step costs a pass over
+// the group's triangles. The work is exponential in the worst case; a step
+// budget per group turns a hopeless instance into an error, not a hang.
 #pragma once
 
 #include <cstdint>

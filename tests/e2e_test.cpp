@@ -209,6 +209,16 @@ std::vector<Case> cases() {
     v.push_back({"beyond_31_cells", q, inst(triangles(11)), ans(anchors(11)), ""});
     v.push_back({"no_wrap_across_ends", q, inst({{0, 2147483647}, {0, -2147483648}, {1, 2147483647}}), "0\n", ""});
     v.push_back({"negative_n", q, "-2 0 0\n", "", error(q, "the cell count -2 is negative"), 1});
+    // The step budget: enough for the nine cells, or too little, when the
+    // error says how close the search came.
+    v.push_back({"max_steps_enough", q, inst(kNine), "3\n0 0\n1 1\n2 1\n", "", 0, "--max-steps=1000"});
+    v.push_back({"max_steps_too_few", q, inst(kNine), "",
+                 error(q, "the instance is too hard for an exact search (a group needed more than 20 steps; the "
+                          "shortest list found has 3 cells, and no list has fewer than 2)"),
+                 1, "--max-steps 20"});
+    v.push_back({"max_steps_zero", q, "", "",
+                 error(q, "--max-steps must be a whole number from 1 to 4611686018427387904, not '0' (see --help)"), 2,
+                 "--max-steps 0"});
   }
   // count_range.
   p = "count_range";

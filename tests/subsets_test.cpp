@@ -1,5 +1,7 @@
-// The exact search against the plain frame: every mask in ascending order,
-// erase and re-insert, the test only when the count is below the best.
+// The exact search against the plain frame (every mask in ascending order,
+// erase and re-insert, the test only when the count is below the best) on
+// tiny instances, and against the first search, kept as the oracle, on
+// small instances of every family.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,7 +10,10 @@
 
 #include "cover/cover.h"
 #include "exact/search.h"
+#include "lattice/io.h"
 #include "tests/cells.h"
+#include "tests/oracle/search.h"
+#include "tests/run.h"
 
 using namespace tri;
 
@@ -112,6 +117,81 @@ TEST(Subsets, GivesUpWithinItsBudget) {
     for (int y = 0; y < 20; ++y) xy.push_back({x, y});
   ExactResult r = exact_cover(xy, 1000);
   EXPECT_FALSE(r.solved);
+  EXPECT_TRUE(r.positions.empty());
+  // The bounds still hold: the smallest colour class is a list, and the
+  // packing bound is below every list.
+  EXPECT_EQ(r.found, 133);
+  EXPECT_GT(r.lower, 0);
+  EXPECT_LE(r.lower, r.found);
+}
+
+std::vector<Cell> parse(const std::string& text) {
+  Scanner s = scan_memory(text.data(), text.size());
+  int32_t n = 0, cost = 0;
+  double gamma = 0;
+  std::vector<Cell> xy;
+  read_text(s, n, cost, gamma, xy, 1u << 30);
+  return xy;
+}
+
+std::vector<Cell> generate(const std::string& family, int cells, int seed, const char* order) {
+  RunResult r = run_program("make_instance", "", family + " --cells " + std::to_string(cells) + " --seed " +
+                                                     std::to_string(seed) + " --order " + order);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return parse(r.out);
+}
+
+// Wherever the first search answers, the new one gives the same positions;
+// its bounds enclose the answer's length. The random order puts positions
+// across the lattice, where ties are decided differently.
+TEST(Subsets, MatchesTheOracleOnEveryFamily) {
+  int compared = 0;
+  for (const char* f : {"blob", "sparse", "rows", "tree", "ring", "repeats", "far"})
+    for (int cells : {12, 40, 90, 200, 400})
+      for (int seed = 1; seed <= 3; ++seed)
+        for (const char* order : {"raster", "random"}) {
+          std::vector<Cell> xy = generate(f, cells, seed, order);
+          oracle::OracleResult want = oracle::oracle_cover(xy, 20'000'000);
+          ExactResult got = exact_cover(xy, 1'000'000'000);
+          ASSERT_TRUE(got.solved) << f << " " << cells << " " << seed << " " << order;
+          ASSERT_EQ(got.found, int64_t(got.positions.size()));
+          ASSERT_EQ(got.lower, got.found);
+          if (!want.solved) continue;
+          ++compared;
+          ASSERT_EQ(got.positions, want.positions) << f << " " << cells << " " << seed << " " << order;
+        }
+  EXPECT_GT(compared, 150);
+}
+
+// Many groups: each has its own budget, so however many easy groups an
+// instance holds, a budget that fits one of them answers it.
+TEST(Subsets, BudgetIsPerGroup) {
+  std::vector<Cell> xy;
+  for (int i = 0; i < 2000; ++i) xy.insert(xy.end(), {{10 * i, 0}, {10 * i + 1, 0}, {10 * i, 1}, {10 * i + 1, 1}});
+  ExactResult r = exact_cover(xy, 100);
+  ASSERT_TRUE(r.solved);
+  EXPECT_EQ(r.groups, 2000);
+  EXPECT_EQ(r.largest, 4);
+  EXPECT_EQ(r.positions.size(), 2000u);
+  EXPECT_LT(r.steps, 2000u * 100);
+  EXPECT_FALSE(oracle::oracle_cover(xy, 2000 * 10).solved);
+}
+
+// The packing bound of a whole instance is below its shortest list and at
+// least the number of triangles that share no cell.
+TEST(Subsets, LowerBoundHolds) {
+  std::mt19937 rng(37);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Cell> xy = random_cells(rng, 10 + rng() % 60, 4 + int(rng() % 8));
+    ExactResult r = exact_cover(xy, 1u << 30);
+    ASSERT_TRUE(r.solved);
+    ASSERT_LE(cover_lower_bound(xy), int64_t(r.positions.size()));
+  }
+  // Disjoint triangles: one cell each.
+  std::vector<Cell> apart;
+  for (int i = 0; i < 50; ++i) apart.insert(apart.end(), {{5 * i, 0}, {5 * i + 1, 0}, {5 * i, 1}});
+  EXPECT_EQ(cover_lower_bound(apart), 50);
+  EXPECT_EQ(cover_lower_bound({}), 0);
 }
 
 }  // namespace
