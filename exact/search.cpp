@@ -339,38 +339,47 @@ struct Outcome {
   uint64_t steps = 0;
 };
 
-// Solves one group within limit steps; appends its positions when solved.
-Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positions) {
+// The fewest cells of a group within limit steps: o.found and o.lower
+// meet when they are proven. best is the shortest list found.
+Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best) {
   Outcome o;
   int32_t size = 0;
   uint8_t smallest = smallest_class(g, size);
-  std::vector<uint8_t> best(g.pos.size()), found;
+  best.resize(g.pos.size());
   for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
   o.lower = root_bound(g);
   o.steps = 1 + g.tri.size();
-  // Fewest cells: ask for one fewer until that fails.
-  while (o.lower < size) {
-    Search s = start_search(g, size - 1, limit, o.steps);
+  o.found = size;
+  // Ask for one fewer until that fails.
+  std::vector<uint8_t> found;
+  while (o.lower < o.found) {
+    Search s = start_search(g, o.found - 1, limit, o.steps);
     Found r = search(s, found);
     o.steps = s.steps;
-    if (r == Found::kGaveUp) {
-      o.found = size;
-      return o;
-    }
+    if (r == Found::kGaveUp) return o;
     if (r == Found::kNo) break;
     best = found;
-    size = 0;
-    for (uint8_t st : best) size += st == kDel;
+    o.found = 0;
+    for (uint8_t st : best) o.found += st == kDel;
   }
-  o.found = o.lower = size;
+  o.lower = o.found;
+  o.solved = true;
+  return o;
+}
+
+// Solves one group within limit steps; appends its positions when solved.
+Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positions) {
+  std::vector<uint8_t> best;
+  Outcome o = count_group(g, limit, best);
+  if (!o.solved) return o;
   // The positions, from the highest down.
-  Search s = start_search(g, size, limit, o.steps);
+  Search s = start_search(g, o.found, limit, o.steps);
   Found r = decide_by_witness(s, best);
   o.steps = s.steps;
-  if (r == Found::kGaveUp) return o;
+  o.solved = r != Found::kGaveUp;
+  if (!o.solved) return o;
   for (size_t c = 0; c < g.pos.size(); ++c)
     if (best[c] == kDel) positions.push_back(g.pos[c]);
-  o.solved = true;
   return o;
 }
 
@@ -477,9 +486,15 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps) {
   return res;
 }
 
-int64_t cover_lower_bound(const std::vector<Cell>& xy) {
+int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
   int64_t lower = 0;
-  for (const Group& g : make_groups(xy)) lower += root_bound(g);
+  std::vector<uint8_t> best;
+  for (const Group& g : make_groups(xy)) {
+    // A search step costs a pass over the group: a very large group gets
+    // its packing bound only.
+    uint64_t limit = g.tri.size() <= 100'000 ? nodes * (1 + g.tri.size()) : 0;
+    lower += count_group(g, limit, best).lower;
+  }
   return lower;
 }
 

@@ -45,8 +45,10 @@ struct ExactResult {
 // more makes the search give up (the others then get their bounds only).
 ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps);
 
-// A proven lower bound on the length of every removal list: per group, a
-// packing of disjoint triangles improved by one-for-two swaps. O(n log n).
-int64_t cover_lower_bound(const std::vector<Cell>& xy);
+// A proven lower bound on the length of every removal list: per group, the
+// fewest cells when the search proves them within the given number of
+// steps per triangle, else a packing of disjoint triangles improved by
+// one-for-two swaps. O(n log n + nodes * n).
+int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes = 200);
 
 }  // namespace tri

@@ -106,7 +106,10 @@ TEST(CheckAnswer, Verdicts) {
   std::string inst = "4 0 0\n0 0\n1 0\n0 1\n1 1\n";  // two triangles sharing (1,0), (0,1)
   std::string report;
   EXPECT_EQ(check(inst, "1\n1 0\n", &report), 0) << report;
-  EXPECT_EQ(report, "cells 4, triangles 2, removed 1, triangles left 0: valid\n");
+  EXPECT_EQ(report, "cells 4, triangles 2, removed 1, triangles left 0: valid\nremoved 1, lower bound 1, gap 0.0 %\n");
+  std::string hexagon = "7 0 0\n0 0\n-1 0\n0 -1\n1 -1\n1 0\n0 1\n-1 1\n";
+  EXPECT_EQ(check(hexagon, "3\n-1 0\n1 -1\n0 1\n", &report), 0) << report;
+  EXPECT_NE(report.find("removed 3, lower bound 1, gap 200.0 %\n"), std::string::npos) << report;
   EXPECT_EQ(check(inst, "0\n", &report), 1);
   EXPECT_NE(report.find("triangle 0 0, 1 0, 0 1 is left"), std::string::npos) << report;
   EXPECT_EQ(check(inst, "1\n5 5\n", &report), 1);

@@ -1,6 +1,6 @@
 // check_answer: says whether an answer is a valid removal list for an
-// instance read exactly as the solvers read it, damage included. O(n +
-// answer) time.
+// instance read exactly as the solvers read it, damage included, and for a
+// valid one how far it may be from the shortest. O(n log n + answer) time.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exact/search.h"
 #include "lattice/answer.h"
 #include "lattice/cellset.h"
 #include "lattice/io.h"
@@ -28,7 +29,9 @@ const char kHelp[] =
     "standard input; '-' names standard input for either one. Checks that the\n"
     "count line equals the number of cell lines, that every answer cell is a\n"
     "cell of the instance and that deleting them leaves no triangle; prints one\n"
-    "summary line. The answer may have CRLF line ends and plus signs.\n"
+    "summary line, and for a valid answer a proven lower bound on the length of\n"
+    "every list and the gap to it. The answer may have CRLF line ends and plus\n"
+    "signs.\n"
     "Exit status: 0 valid, 1 not valid (the first problems are named) or the\n"
     "report could not be written, 2 a file cannot be read, its text is\n"
     "malformed, or the command line is wrong.\n";
@@ -120,6 +123,14 @@ int main(int argc, char** argv) {
                     (problems.empty() ? "valid" : "not valid") + "\n";
   for (const std::string& p : problems) out += "  " + p + "\n";
   if (stray > 3) out += "  and " + std::to_string(stray - 3) + " more " + noun(stray - 3) + " not in the instance\n";
+  if (problems.empty()) {
+    // How far the answer may be from the shortest: a bound per group.
+    int64_t lower = cover_lower_bound(xy);
+    char line[96];
+    std::snprintf(line, sizeof line, "removed %zu, lower bound %lld, gap %.1f %%\n", removed.size(), (long long)lower,
+                  lower > 0 ? 100.0 * double(int64_t(removed.size()) - lower) / double(lower) : 0.0);
+    out += line;
+  }
   Writer w;
   put_text(w, out.data(), out.size());
   finish(w, "report");  // a report that was not delivered cannot stand for a valid answer
