@@ -1,3 +1,5 @@
+// The two exact programs: the search with its step budget, its statistics,
+// and the check of its answer with the program's triangle test.
 #include "programs/exact.h"
 
 #include <string>
@@ -15,7 +17,8 @@ uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps"
 std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
   uint64_t limit = step_limit(run.args);
   ExactResult r = exact_cover(xy, limit);
-  run.stats = ", steps " + std::to_string(r.steps);
+  run.stats = ", groups " + std::to_string(r.groups) + ", largest group " + std::to_string(r.largest) + " cells, steps " +
+              std::to_string(r.steps);
   if (!r.solved)
     fail("the instance is too hard for an exact search (a group needed more than " + std::to_string(limit) +
          " steps; the shortest list found has " + std::to_string(r.found) + " cells, and no list has fewer than " +
