@@ -31,6 +31,7 @@ bool has_triangle(const CellSet& s, TriangleTest test) {
 namespace {
 
 enum : uint8_t { kOpen = 0, kKeep = 1, kDel = 2 };  // a cell undecided, kept, deleted
+constexpr size_t kAll = SIZE_MAX;  // every cell, not only those near recent decisions
 
 // One group of triangles. Local cell 0 has the highest position.
 struct Group {
@@ -38,6 +39,7 @@ struct Group {
   std::vector<uint8_t> cls;  // colour class
   std::vector<std::array<int32_t, 3>> tri;
   std::vector<int32_t> first, list;  // the triangles of cell c: list[first[c] .. first[c + 1])
+  std::vector<int32_t> order;        // the triangles in the order the packing takes them
 };
 
 struct Search {
@@ -46,6 +48,8 @@ struct Search {
   std::vector<uint8_t> kept, hit;  // per triangle: corners kept, corners deleted
   std::vector<int32_t> trail, queue, stamp;
   std::vector<int32_t> owner, packed, cand;  // the packing: its triangles, the one holding each cell
+  std::vector<int32_t> work, dom_stamp;      // cells to look at for dominance
+  int32_t dom_mark = 0;
   std::vector<uint8_t> want;  // the status queued for each entry of queue
   int32_t dels = 0, budget = 0, mark = 0;
   uint64_t steps = 0, limit = 0;
@@ -157,7 +161,8 @@ int32_t bound(Search& s, int32_t& lower) {
   // Triangles with one corner kept block fewer cells, so they are packed
   // first: the packing, and the bound, come out larger.
   for (int pass = 0; pass < 2; ++pass) {
-    for (size_t t = 0; t < g.tri.size(); ++t) {
+    for (int32_t ti : g.order) {
+      size_t t = size_t(ti);
       if (s.hit[t] || (s.kept[t] == 0) != (pass == 1)) continue;
       int free = 3 - s.kept[t];
       if (free < best_free) best = int32_t(t), best_free = free;
@@ -184,13 +189,30 @@ int32_t bound(Search& s, int32_t& lower) {
 // and a list with both is not the shortest. Only lengths are asked of the
 // search, so which of the two comes first in the order of positions does
 // not matter here. Returns false on a contradiction.
-bool keep_dominated(Search& s) {
+bool keep_dominated(Search& s, size_t since) {
   const Group& g = *s.g;
-  for (bool changed = true; changed;) {
-    changed = false;
-    s.steps += g.pos.size();  // each pass is counted: they can repeat
+  // Only cells that share a triangle with a cell decided since the last
+  // look can have become dominated; since == kAll looks at every cell.
+  std::vector<int32_t>& work = s.work;
+  work.clear();
+  ++s.dom_mark;
+  auto near = [&](int32_t v) {
+    for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k)
+      for (int32_t u : g.tri[size_t(g.list[size_t(k)])])
+        if (s.dom_stamp[size_t(u)] != s.dom_mark) s.dom_stamp[size_t(u)] = s.dom_mark, work.push_back(u);
+  };
+  if (since == kAll) {
+    for (size_t a = 0; a < g.pos.size(); ++a) work.push_back(int32_t(a));
+    since = s.trail.size();
+  } else {
+    for (size_t i = since; i < s.trail.size(); ++i) near(s.trail[i]);
+    since = s.trail.size();
+  }
+  while (!work.empty()) {
+    s.steps += work.size();
     if (s.steps > s.limit) return false;
-    for (size_t a = 0; a < g.pos.size(); ++a) {
+    for (int32_t ai : work) {
+      size_t a = size_t(ai);
       if (s.status[a] != kOpen) continue;
       // Candidates b: the free cells of a's first surviving triangle.
       int32_t first = -1;
@@ -206,10 +228,13 @@ bool keep_dominated(Search& s) {
         }
         if (!covers) continue;
         if (!assign(s, int32_t(a), kKeep)) return false;
-        changed = true;
         break;
       }
     }
+    work.clear();
+    ++s.dom_mark;
+    for (size_t i = since; i < s.trail.size(); ++i) near(s.trail[i]);
+    since = s.trail.size();
   }
   return true;
 }
@@ -227,14 +252,14 @@ enum class Found { kYes, kNo, kGaveUp };
 // decisions made so far: branch j deletes the j-th free corner of a
 // surviving triangle and keeps the earlier ones. Leaves its decisions in s;
 // the caller takes them back.
-Found search(Search& s, std::vector<uint8_t>& out) {
+Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
   const Group& g = *s.g;
   std::vector<Frame> stack;
   bool ok = true;
   for (;;) {
     s.steps += 1 + g.tri.size();  // a step costs a pass over the triangles
     int32_t t = -1;
-    if (ok) ok = keep_dominated(s);
+    if (ok) ok = keep_dominated(s, since);
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
@@ -253,6 +278,7 @@ Found search(Search& s, std::vector<uint8_t>& out) {
       for (int32_t u : g.tri[size_t(t)])
         if (s.status[size_t(u)] == kOpen) f.cand[size_t(f.m++)] = u;
       ok = assign(s, f.cand[0], kDel);
+      since = f.mark;
       stack.push_back(f);
       continue;
     }
@@ -265,6 +291,7 @@ Found search(Search& s, std::vector<uint8_t>& out) {
       stack.pop_back();
     }
     Frame& f = stack.back();
+    since = f.mark;
     ok = true;
     for (int32_t k = 0; k < f.j && ok; ++k) ok = assign(s, f.cand[size_t(k)], kKeep);
     if (ok) ok = assign(s, f.cand[size_t(f.j)], kDel);
@@ -279,6 +306,7 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.hit.assign(g.tri.size(), 0);
   s.stamp.assign(g.pos.size(), 0);
   s.owner.assign(g.pos.size(), 0);
+  s.dom_stamp.assign(g.pos.size(), 0);
   s.budget = budget;
   s.limit = limit;
   s.steps = used;
@@ -302,7 +330,7 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
       continue;
     }
     size_t mark = s.trail.size();
-    Found r = assign(s, int32_t(c), kKeep) ? search(s, found) : Found::kNo;
+    Found r = assign(s, int32_t(c), kKeep) ? search(s, found, kAll) : Found::kNo;
     undo_to(s, mark);
     if (r == Found::kGaveUp) return r;
     if (r == Found::kYes) {
@@ -354,7 +382,7 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best) 
   std::vector<uint8_t> found;
   while (o.lower < o.found) {
     Search s = start_search(g, o.found - 1, limit, o.steps);
-    Found r = search(s, found);
+    Found r = search(s, found, kAll);
     o.steps = s.steps;
     if (r == Found::kGaveUp) return o;
     if (r == Found::kNo) break;
@@ -386,6 +414,40 @@ Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positi
 int32_t find_root(std::vector<int32_t>& up, int32_t a) {
   while (up[size_t(a)] != a) a = up[size_t(a)] = up[size_t(up[size_t(a)])];
   return a;
+}
+
+// The triangles of a group breadth first from start, through shared edges
+// first and through shared corners only when no edge leads on; returns the
+// last one reached. Along a band or a ring this is the order of the strip,
+// in which a greedy packing is largest: each cell then holds an interval of
+// the order.
+int32_t breadth_first(Group& g, int32_t start, std::vector<uint8_t>& seen) {
+  g.order.assign(1, start);
+  std::fill(seen.begin(), seen.end(), 0);
+  seen[size_t(start)] = 2;  // 1: waiting in later, 2: in the order
+  std::vector<int32_t> later;  // met at a corner only
+  for (size_t i = 0, l = 0;; ++i) {
+    if (i == g.order.size()) {
+      while (l < later.size() && seen[size_t(later[l])] == 2) ++l;
+      if (l == later.size()) break;
+      seen[size_t(later[l])] = 2;
+      g.order.push_back(later[l++]);
+    }
+    const auto& t = g.tri[size_t(g.order[i])];
+    for (int32_t c : t)
+      for (int32_t k = g.first[size_t(c)]; k < g.first[size_t(c) + 1]; ++k) {
+        int32_t u = g.list[size_t(k)];
+        if (seen[size_t(u)] == 2) continue;
+        int shared = 0;
+        for (int32_t d : g.tri[size_t(u)]) shared += d == t[0] || d == t[1] || d == t[2];
+        if (shared >= 2) {
+          seen[size_t(u)] = 2, g.order.push_back(u);
+        } else if (!seen[size_t(u)]) {
+          seen[size_t(u)] = 1, later.push_back(u);
+        }
+      }
+  }
+  return g.order.back();
 }
 
 // The groups of triangles that hang together through shared cells, each
@@ -449,6 +511,9 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
     std::vector<int32_t> fill(g.first.begin(), g.first.end() - 1);
     for (size_t t = 0; t < g.tri.size(); ++t)
       for (int32_t c : g.tri[t]) g.list[size_t(fill[size_t(c)]++)] = int32_t(t);
+    // From a triangle far from the first one: an end of the strip.
+    std::vector<uint8_t> seen(g.tri.size());
+    breadth_first(g, breadth_first(g, 0, seen), seen);
   }
   return groups;
 }
