@@ -1,3 +1,5 @@
+// The exact search: groups, the packing bound, dominance, the branch and
+// bound that counts, and the decisions by position against a witness.
 #include "exact/search.h"
 
 #include <algorithm>
