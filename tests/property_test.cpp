@@ -102,6 +102,26 @@ TEST(Exact, AgreeAndNeverLongerThanAHeuristic) {
   }
 }
 
+// Beyond the reach of the first search: every family's instances of a few
+// thousand cells are answered, no longer than the reference solver, and
+// check_answer's lower bound stays below the exact length.
+TEST(Exact, LargerFamiliesAnsweredAndBounded) {
+  for (const char* f : {"blob", "sparse", "rows", "ring", "repeats", "far"}) {
+    for (int seed = 1; seed <= 2; ++seed) {
+      // A band of two rows: wider bands can take the search seconds.
+      std::string inst = generate(f, 3000, seed, std::string(f) == "rows" ? "--radius 1500" : "");
+      RunResult a = run_program("solve_subsets_v2", inst);
+      ASSERT_EQ(a.status, 0) << f << " " << a.err;
+      ASSERT_LE(answer_length(a.out), answer_length(run_program("solve_best", inst).out)) << f;
+      std::string report;
+      ASSERT_EQ(check(inst, a.out, &report), 0) << report;
+      size_t at = report.find("lower bound ");
+      ASSERT_NE(at, std::string::npos) << report;
+      ASSERT_LE(std::stoull(report.substr(at + 12)), answer_length(a.out)) << f << "\n" << report;
+    }
+  }
+}
+
 TEST(CheckAnswer, Verdicts) {
   std::string inst = "4 0 0\n0 0\n1 0\n0 1\n1 1\n";  // two triangles sharing (1,0), (0,1)
   std::string report;
