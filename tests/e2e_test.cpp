@@ -307,20 +307,25 @@ std::vector<Case> cases() {
   p = "check_answer";
   const std::string two = "4 0 0\n0 0\n1 0\n0 1\n1 1\n";  // two triangles sharing (1,0), (0,1)
   const std::string short3 = "3 0 0.5\n1 0\n0 1\n";      // the third cell reads as 0 0
-  const char* valid2 = "cells 4, triangles 2, removed 1, triangles left 0: valid\n";
+  // A valid answer is followed by the lower bound and the gap.
+  const char* valid2 = "cells 4, triangles 2, removed 1, triangles left 0: valid\nremoved 1, lower bound 1, gap 0.0 %\n";
   v.push_back({"valid", p, "1\n1 0\n", valid2, "", 0, "@FILE", two});
-  v.push_back({"damaged_valid", p, "1\n0 0\n", "cells 3, triangles 1, removed 1, triangles left 0: valid\n",
+  v.push_back({"damaged_valid", p, "1\n0 0\n",
+               "cells 3, triangles 1, removed 1, triangles left 0: valid\nremoved 1, lower bound 1, gap 0.0 %\n",
                warn(p, "@FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "@FILE", short3});
   v.push_back({"damaged_not_valid", p, "0\n",
                "cells 3, triangles 1, removed 0, triangles left 1: not valid\n  triangle 0 0, 1 0, 0 1 is left\n",
                warn(p, "@FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 1, "@FILE", short3});
-  v.push_back({"damaged_gamma", p, "0\n", "cells 3, triangles 0, removed 0, triangles left 0: valid\n",
+  v.push_back({"damaged_gamma", p, "0\n",
+               "cells 3, triangles 0, removed 0, triangles left 0: valid\nremoved 0, lower bound 0, gap 0.0 %\n",
                warn(p, "@FILE: gamma is not a number; all 3 cells read as 0 0"), 0, "@FILE", "3 0 zz 0 0 1 0 0 1\n"});
-  v.push_back({"empty_instance", p, "0\n", "cells 0, triangles 0, removed 0, triangles left 0: valid\n",
+  v.push_back({"empty_instance", p, "0\n",
+               "cells 0, triangles 0, removed 0, triangles left 0: valid\nremoved 0, lower bound 0, gap 0.0 %\n",
                warn(p, "@FILE: the input is empty; answering for no cells"), 0, "@FILE", ""});
   v.push_back({"negative_n", p, "0\n", "", error(p, "@FILE: the cell count -3 is negative"), 2, "@FILE", "-3 0 0\n"});
   v.push_back({"instance_on_stdin", p, two, valid2, "", 0, "- @FILE", "1\n1 0\n"});
-  v.push_back({"damaged_on_stdin", p, short3, "cells 3, triangles 1, removed 1, triangles left 0: valid\n",
+  v.push_back({"damaged_on_stdin", p, short3,
+               "cells 3, triangles 1, removed 1, triangles left 0: valid\nremoved 1, lower bound 1, gap 0.0 %\n",
                warn(p, "standard input: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "- @FILE",
                "1\n0 0\n"});
   v.push_back({"answer_dash", p, "1\n1 0\n", valid2, "", 0, "@FILE -", two});
