@@ -37,8 +37,9 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
 Program exact_program(const char* name, TriangleTest test) {
   bool six = test == TriangleTest::kSixDirections;
   Program p{name, "", 64, nullptr, true, {{"--max-steps", "N"}},
-            "  --max-steps N  the most search steps for one group of triangles that hang\n"
-            "                 together (default 1000000000, about ten seconds); past it, give up\n"};
+            "  --max-steps N\n"
+            "              the most search steps for one group of triangles that hang\n"
+            "              together (default 1000000000, about ten seconds); then give up\n"};
   p.check_args = [](const Args& a) { step_limit(a); };
   p.summary = std::string(
                   "Prints a smallest removal list; among those of that size, the one whose\n"
