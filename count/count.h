@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "text/scan.h"
 
@@ -41,10 +42,13 @@ inline int64_t count_between(const Extremes& e) {
 }
 
 // Reads n, then n values, as formatted extraction would: after a failed read
-// the rest are 0. An empty error means the count can be computed.
+// the rest are 0. An empty error means the count can be computed; warnings
+// name the first number run straight into another byte (when that came
+// first) and the failed read, positions from 1 with their line.
 struct ValuesRead {
   Extremes ex;
-  std::string error, warning;
+  std::string error;
+  std::vector<std::string> warnings;
 };
 ValuesRead read_values(Scanner& s);
 

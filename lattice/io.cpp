@@ -1,9 +1,13 @@
 #include "lattice/io.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <new>
+
+#include "text/split.h"
 
 namespace tri {
 
@@ -15,70 +19,102 @@ size_t cell_limit(size_t bytes_per_cell) {
 
 namespace {
 
+std::string on_line(const Scanner& s) { return "line " + std::to_string(line_at(s)) + ": "; }
+
 std::string reason(const Scanner& s, const std::string& value, const std::string& range) {
-  if (s.why == Scanner::kRange) return value + " is beyond " + range;
-  return value + " is not a number";
+  if (s.why == Scanner::kRange) return on_line(s) + value + " is beyond " + range;
+  return on_line(s) + value + " is not a number";
+}
+
+// The name of the value at index k of the text: 0 n, 1 cost, 2 gamma, then
+// x and y of each cell.
+std::string value_name(size_t k) {
+  if (k == 0) return "the cell count";
+  if (k == 1) return "cost";
+  if (k == 2) return "gamma";
+  return std::string(k % 2 ? "x" : "y") + " of cell " + std::to_string((k - 3) / 2 + 1);
+}
+
+// Notes the first number run straight into another byte.
+void check_glue(Scanner& s, Glue& g, size_t k) {
+  if (g.index != Glue::kNone) return;
+  int c = peek_char(s);
+  if (c >= 0 && !is_space(c)) g = {k, line_at(s), char(c)};
+}
+
+// Gives back the lower pages of a fresh allocation as huge pages where the
+// kernel offers them: a hint, silently ignored elsewhere.
+void prefer_huge_pages(void* data, size_t bytes) {
+  const uintptr_t huge = uintptr_t{2} << 20;
+  uintptr_t from = (uintptr_t(data) + huge - 1) & ~(huge - 1), to = (uintptr_t(data) + bytes) & ~(huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace
 
 ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy,
-                     size_t max_cells) {
+                     size_t max_cells, unsigned threads) {
+  static_assert(sizeof(Cell) == 8 && offsetof(Cell, x) == 0 && offsetof(Cell, y) == 4);
   xy.clear();
+  Glue glue;
   if (!scan_int(s, n)) {
-    if (s.why == Scanner::kRange) return {ReadReport::kError, "the cell count is beyond the 32-bit range"};
-    return {ReadReport::kWarning, s.why == Scanner::kEnd
-                                      ? "the input is empty; answering for no cells"
-                                      : "the input does not start with a cell count; answering for no cells"};
+    if (s.why == Scanner::kRange) return {ReadReport::kError, "the cell count is beyond the 32-bit range", {}};
+    std::string w = s.why == Scanner::kEnd
+                        ? "the input is empty; answering for no cells"
+                        : on_line(s) + "the input does not start with a cell count; answering for no cells";
+    return {ReadReport::kWarning, w, {w}};
   }
-  if (n < 0) return {ReadReport::kError, "the cell count " + std::to_string(n) + " is negative"};
+  check_glue(s, glue, 0);
+  if (n < 0) return {ReadReport::kError, "the cell count " + std::to_string(n) + " is negative", {}};
   if (size_t(n) > max_cells)
-    return {ReadReport::kError, "the cell count " + std::to_string(n) + " is more than this machine can hold (" +
-                                    std::to_string(max_cells) + " cells)"};
+    return {ReadReport::kError,
+            "the cell count " + std::to_string(n) + " is more than this machine can hold (" +
+                std::to_string(max_cells) + " cells)",
+            {}};
   try {
     xy.reserve(size_t(n));
+    prefer_huge_pages(xy.data(), size_t(n) * sizeof(Cell));
+    xy.resize(size_t(n));
   } catch (const std::bad_alloc&) {
-    return {ReadReport::kError, "not enough memory for " + std::to_string(n) + " cells"};
+    return {ReadReport::kError, "not enough memory for " + std::to_string(n) + " cells", {}};
   }
   std::string problem;
   if (!scan_int(s, cost)) {
     problem = s.why == Scanner::kEnd ? "the input ended in the header" : reason(s, "cost", "the 32-bit range");
-  } else if (!scan_double(s, gamma)) {
+  } else if (check_glue(s, glue, 1), !scan_double(s, gamma)) {
     problem = s.why == Scanner::kEnd ? "the input ended in the header" : reason(s, "gamma", "the range of a double");
+  } else {
+    check_glue(s, glue, 2);
   }
   std::string tail = problem.empty() ? "" : "; all " + std::to_string(n) + " cells read as 0 0";
-  for (int32_t k = 0; k < n && problem.empty(); ++k) {
-    // Whole cells straight from the buffer while that is possible; the
-    // careful path below takes one cell at a block's end or at damage.
-    if (!s.failed) {
-      const char* q = s.p;
-      for (Cell c; k < n; ++k) {
-        const char* r = q;
-        if (!quick_int(r, s.e, c.x) || !quick_int(r, s.e, c.y)) break;
-        q = r;
-        xy.push_back(c);
+  if (problem.empty() && n > 0) {
+    size_t want = 2 * size_t(n);
+    size_t got = scan_ints_split(s, xy.data(), want, glue, threads, 3);
+    if (got < want) {
+      size_t k = got / 2;
+      bool got_x = got % 2;
+      if (s.why == Scanner::kEnd) {
+        problem = "the input ended after " + std::to_string(k) + " of " + std::to_string(n) + " cells";
+        tail = got_x ? " and the x of the next; the rest read as 0" : "; the rest read as 0 0";
+      } else {
+        Cell c = xy[k];
+        problem = reason(s, value_name(got + 3), "the 32-bit range");
+        if (s.why == Scanner::kRange) problem += " and reads as " + std::to_string(got_x ? c.y : c.x);
+        tail = "; the rest read as 0";
       }
-      s.p = q;
-      if (k == n) break;
-    }
-    Cell c;
-    bool got_x = scan_int(s, c.x);
-    bool got_y = got_x && scan_int(s, c.y);
-    xy.push_back(c);
-    if (got_y) continue;
-    if (s.why == Scanner::kEnd) {
-      problem = "the input ended after " + std::to_string(k) + " of " + std::to_string(n) + " cells";
-      tail = got_x ? " and the x of the next; the rest read as 0" : "; the rest read as 0 0";
-    } else {
-      std::string value = std::string(got_x ? "y" : "x") + " of cell " + std::to_string(k);
-      problem = reason(s, value, "the 32-bit range");
-      if (s.why == Scanner::kRange) problem += " and reads as " + std::to_string(got_x ? c.y : c.x);
-      tail = "; the rest read as 0";
     }
   }
-  xy.resize(size_t(n));
-  if (!problem.empty() && n > 0) return {ReadReport::kWarning, problem + tail};
-  return {};
+  ReadReport r;
+  // With no cells nothing read after the count can change the answer.
+  if (glue.index != Glue::kNone && (n > 0 || glue.index == 0))
+    r.warnings.push_back("line " + std::to_string(glue.line) + ": " + value_name(glue.index) +
+                         " is followed directly by " + byte_text(glue.byte));
+  if (!problem.empty() && n > 0) r.warnings.push_back(problem + tail);
+  if (!r.warnings.empty()) {
+    r.kind = ReadReport::kWarning;
+    r.message = r.warnings[0];
+  }
+  return r;
 }
 
 void put_answer(Writer& w, const std::vector<Cell>& cells) {

@@ -14,18 +14,23 @@
 
 namespace tri {
 
-// What reading found beyond the instance itself.
+// What reading found beyond the instance itself: an error, or up to two
+// warnings (the first number run straight into another byte, if that came
+// first, then the failed read); message is the error or the first warning.
 struct ReadReport {
   enum Kind { kOk, kWarning, kError } kind = kOk;
   std::string message;
+  std::vector<std::string> warnings;
 };
 
 // Reads an instance the way formatted stream extraction would: after the
 // first failed read every later value stays 0, cells not reached are (0, 0).
 // A negative, out-of-range or unaffordable n is an error (nothing is read
-// after it); a damaged text is a warning.
+// after it); a damaged text is a warning. Positions count from 1 and a
+// warning names its line. A text all in memory is read on up to threads
+// threads, with the same result.
 ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy,
-                     size_t max_cells);
+                     size_t max_cells, unsigned threads = 1);
 
 // The most cells this machine can hold when each costs bytes_per_cell:
 // half its memory, so that a program is refused rather than killed.

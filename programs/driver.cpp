@@ -1,8 +1,9 @@
 #include "programs/driver.h"
 
+#include <sched.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,17 +12,11 @@
 #include "lattice/io.h"
 #include "lattice/triangle.h"
 #include "text/progress.h"
+#include "text/source.h"
 
 namespace tri {
 
 namespace {
-
-// The size of standard input when it is a regular file, else 0 (unknown).
-uint64_t input_size() {
-  struct stat st;
-  if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode)) return uint64_t(st.st_size);
-  return 0;
-}
 
 double peak_mb() {
   struct rusage u;
@@ -41,15 +36,32 @@ std::string instance_stats(const std::vector<Cell>& xy) {
 
 }  // namespace
 
-std::vector<Cell> read_instance(size_t bytes_per_cell) {
-  Scanner s = scan_fd(0);
+std::vector<Option> input_options() { return {{"--threads", "N"}}; }
+
+const char kInputHelp[] = "Reads the instance from FILE, or from standard input when FILE is - or absent.\n";
+const char kThreadsHelp[] =
+    "  --threads N threads for reading a file, and for solve_best's two strategies;\n"
+    "              the default is the machine's cores, at most 8\n";
+
+unsigned thread_count(const Args& a) {
+  cpu_set_t set;
+  unsigned cores = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set)) : 1;
+  return unsigned(number_option(a, "--threads", std::clamp(cores, 1u, 8u), 1, 256));
+}
+
+std::vector<Cell> read_instance(const Args& a, size_t bytes_per_cell, unsigned threads) {
+  Source src;
+  std::string path = a.operands.empty() ? "-" : a.operands[0];
+  if (int err = open_source(src, path, program_name())) fail("cannot open '" + path + "': " + std::strerror(err));
+  progress_phase("reading", src.size, true);
   int32_t n = 0, cost = 0;
   double gamma = 0;
   std::vector<Cell> xy;
-  ReadReport r = read_text(s, n, cost, gamma, xy, cell_limit(bytes_per_cell));
-  if (s.read_errno) fail(std::string("cannot read the input: ") + std::strerror(s.read_errno));
+  ReadReport r = read_text(src.scan, n, cost, gamma, xy, cell_limit(bytes_per_cell), threads);
+  if (src.scan.read_errno) fail("cannot read " + src.name + ": " + std::strerror(src.scan.read_errno));
+  close_source(src);
   if (r.kind == ReadReport::kError) fail(r.message);
-  if (r.kind == ReadReport::kWarning) warn(r.message);
+  for (const std::string& w : r.warnings) warn(w);
   return xy;
 }
 
@@ -60,8 +72,8 @@ void write_answer(const std::vector<Cell>& cells) {
 }
 
 std::string help_text(const Program& p) {
-  return std::string("usage: ") + p.name + " [OPTIONS] < instance\n" + p.summary +
-         "Options:\n"
+  return std::string("usage: ") + p.name + " [OPTIONS] [FILE]\n" + p.summary + kInputHelp +
+         "Options:\n" + kThreadsHelp +
          "  --stats     after the answer, one line on standard error: cells, distinct\n"
          "              cells, triangles, the answer's size, wall seconds, peak memory\n" +
          p.options_help +
@@ -75,14 +87,15 @@ std::string help_text(const Program& p) {
 
 int run(const Program& p, int argc, char** argv) {
   auto begin = std::chrono::steady_clock::now();
-  std::vector<Option> options = p.options;
+  std::vector<Option> options = input_options();
+  options.insert(options.end(), p.options.begin(), p.options.end());
   options.push_back({"--stats", nullptr});
-  Run r{start(argc, argv, p.name, help_text(p), options), ""};
+  Run r{start(argc, argv, p.name, help_text(p), options, 1), "", 1};
   if (p.check_args) p.check_args(r.args);
+  r.threads = thread_count(r.args);
   bool stats = given(r.args, "--stats");
   progress_start(p.name);
-  progress_phase("reading", input_size(), true);
-  std::vector<Cell> xy = read_instance(p.bytes_per_cell);
+  std::vector<Cell> xy = read_instance(r.args, p.bytes_per_cell, r.threads);
   std::string figures = stats ? instance_stats(xy) : "";
   progress_phase("solving", 0);
   std::vector<Cell> out = p.solve(xy, r);

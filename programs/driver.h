@@ -15,7 +15,8 @@ namespace tri {
 // What a strategy sees of its run besides the cells.
 struct Run {
   Args args;
-  std::string stats;  // more ", name value" figures for --stats
+  std::string stats;     // more ", name value" figures for --stats
+  unsigned threads = 1;  // how many it may use
 };
 
 // A strategy may reorder or free the cells it is given.
@@ -32,9 +33,17 @@ struct Program {
   void (*check_args)(const Args& args) = nullptr;  // option values, checked before the input is read
 };
 
-// Reads the instance from standard input: prints the warning, or the error
-// and exits. bytes_per_cell sets how many cells this machine can hold.
-std::vector<Cell> read_instance(size_t bytes_per_cell);
+// The options of every lattice program, and the help lines they share.
+std::vector<Option> input_options();
+extern const char kInputHelp[], kThreadsHelp[];
+
+// --threads N, or the machine's cores up to 8.
+unsigned thread_count(const Args& a);
+
+// Reads the instance from the file named by the operand, or from standard
+// input without one or for "-": prints the warnings, or the error and
+// exits. bytes_per_cell sets how many cells this machine can hold.
+std::vector<Cell> read_instance(const Args& a, size_t bytes_per_cell, unsigned threads);
 
 // Writes the answer to standard output; exits with status 1 when that fails.
 void write_answer(const std::vector<Cell>& cells);

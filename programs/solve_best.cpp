@@ -1,5 +1,7 @@
 // solve_best: the reference solver, the shorter of the block list and the
 // greedy cover by colour class (the cover list on a tie).
+#include <thread>
+
 #include "blocks/colors.h"
 #include "cover/cover.h"
 #include "programs/driver.h"
@@ -10,9 +12,17 @@ Program solve_best() {
           "Prints the shorter of two removal lists: the smallest colour class of every\n"
           "block between bridges (ascending), and the greedy cover by colour class (in\n"
           "removal order); the cover list on a tie.\n",
-          64, [](std::vector<Cell>& xy, Run&) {
-            std::vector<Cell> a = colors(xy);
-            std::vector<Cell> b = greedy(xy);
+          64, [](std::vector<Cell>& xy, Run& run) {
+            // The strategies share nothing but the cells, which they only read.
+            std::vector<Cell> a, b;
+            if (run.threads >= 2) {
+              std::thread t([&] { a = colors(xy); });
+              b = greedy(xy);
+              t.join();
+            } else {
+              a = colors(xy);
+              b = greedy(xy);
+            }
             return b.size() > a.size() ? a : b;
           }};
 }

@@ -96,26 +96,44 @@ std::vector<Case> cases() {
   v.push_back({"cost_gamma_ignored_2", p, inst(kNine, " 99 3e-2\n"), "3\n0 0\n1 1\n2 2\n", ""});
   v.push_back({"trailing_garbage_ignored", p, inst({{0, 0}, {1, 0}, {0, 1}}) + "junk \x01\xff", "1\n0 0\n", ""});
   v.push_back({"gamma_not_a_number", p, "3 0 zz 0 0 1 0 0 1\n", "0\n",
-               warn(p, "gamma is not a number; all 3 cells read as 0 0")});
+               warn(p, "line 1: gamma is not a number; all 3 cells read as 0 0")});
   v.push_back({"non_number_mid_cell", p, "3 0 0 0 0 1 x 0 1\n", "0\n",
-               warn(p, "y of cell 1 is not a number; the rest read as 0")});
+               warn(p, "line 1: y of cell 2 is not a number; the rest read as 0")});
   v.push_back({"n_not_a_number", p, "abc\n", "0\n",
-               warn(p, "the input does not start with a cell count; answering for no cells")});
+               warn(p, "line 1: the input does not start with a cell count; answering for no cells")});
   v.push_back({"negative_n", p, "-3 0 0\n", "", error(p, "the cell count -3 is negative"), 1});
   v.push_back({"huge_n", p, "99999999999 0 0\n", "", error(p, "the cell count is beyond the 32-bit range"), 1});
   v.push_back({"header_only_n3", p, "3 0 0.5\n", "0\n", warn(p, "the input ended after 0 of 3 cells; the rest read as 0 0")});
   v.push_back({"cost_beyond_range", p, "3 99999999999 0.5 0 0 1 0 0 1", "0\n",
-               warn(p, "cost is beyond the 32-bit range; all 3 cells read as 0 0")});
+               warn(p, "line 1: cost is beyond the 32-bit range; all 3 cells read as 0 0")});
   v.push_back({"x_beyond_range", p, "3 0 0 0 0 1 0 -3000000000 1", "0\n",
-               warn(p, "x of cell 2 is beyond the 32-bit range and reads as -2147483648; the rest read as 0")});
+               warn(p, "line 1: x of cell 3 is beyond the 32-bit range and reads as -2147483648; the rest read as 0")});
   v.push_back({"y_beyond_range", p, "3 0 0 0 0 1 0 0 2147483648", "0\n",
-               warn(p, "y of cell 2 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
+               warn(p, "line 1: y of cell 3 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
   v.push_back({"nul_byte", p, std::string("3 0 0 0 0 1 0\0 0 1", 19), "0\n",
-               warn(p, "x of cell 2 is not a number; the rest read as 0")});
-  v.push_back({"non_ascii_bytes", p, "3 0 \xc3\xa9 0 0 1 0 0 1", "0\n", warn(p, "gamma is not a number; all 3 cells read as 0 0")});
+               warn(p, "line 1: y of cell 2 is followed directly by byte 0x00") +
+                   warn(p, "line 1: x of cell 3 is not a number; the rest read as 0")});
+  v.push_back({"non_ascii_bytes", p, "3 0 \xc3\xa9 0 0 1 0 0 1", "0\n", warn(p, "line 1: gamma is not a number; all 3 cells read as 0 0")});
   v.push_back({"long_run_of_digits", p, "3 0 0 0 0 1 0 0 " + std::string(100000, '9'), "0\n",
-               warn(p, "y of cell 2 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
+               warn(p, "line 1: y of cell 3 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
   v.push_back({"long_gamma", p, "3 0 0." + std::string(100000, '5') + " 0 0 1 0 0 1", "1\n0 0\n", ""});
+  // A number run straight into another byte, and the line of the damage.
+  v.push_back({"glued_count", p, "0x3 0 0.5 0 0 1 0 0 1", "0\n",
+               warn(p, "line 1: the cell count is followed directly by 'x'")});
+  v.push_back({"glued_then_not_a_number", p, "3 0 0.5\n0 0\n1 0x\n0 1\n", "0\n",
+               warn(p, "line 3: y of cell 2 is followed directly by 'x'") +
+                   warn(p, "line 3: x of cell 3 is not a number; the rest read as 0")});
+  v.push_back({"glued_sign_reads_on", p, "3 0 0.5\n0 0\n1 0\n0-1\n", "0\n",
+               warn(p, "line 4: x of cell 3 is followed directly by '-'")});
+  v.push_back({"glued_last_value", p, "3 0 0.5\n0 0\n1 0\n0 1junk\n", "1\n0 0\n",
+               warn(p, "line 4: y of cell 3 is followed directly by 'j'")});
+  v.push_back({"glued_cost", p, "3 0.5 0.5\n0 0\n1 0\n0 1\n", "0\n",
+               warn(p, "line 1: cost is followed directly by '.'") +
+                   warn(p, "line 1: y of cell 1 is not a number; the rest read as 0")});
+  v.push_back({"line_of_damage", p, "3 0 0.5\n0 0\n1 0\n0 q\n", "0\n",
+               warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
+  v.push_back({"crlf_lines", p, "3 0 0.5\r\n0 0\r\n1 0\r\n0 q\r\n", "0\n",
+               warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
   if (cell_limit(16) < 2000000000)  // machines with 64 GiB or more could hold them
     v.push_back({"too_many_for_memory", p, "2000000000 0 0\n", "", error(p, too_many(2000000000)), 1});
   // Cells, directions and classes.
@@ -233,9 +251,14 @@ std::vector<Case> cases() {
                 {"big_sum", "3 2000000000 2000000000 2000000000", "3999999999\n"}};
   for (const Values& x : values) v.push_back({x.name, p, x.in, x.out, ""});
   v.push_back({"missing_values", p, "3 3 4", "0\n", warn(p, "the input ended after 2 of 3 values; the rest read as 0")});
-  v.push_back({"non_number", p, "3 3 x 4", "0\n", warn(p, "value 1 is not a number; the rest read as 0")});
+  v.push_back({"non_number", p, "3 3 x 4", "0\n", warn(p, "line 1: value 2 is not a number; the rest read as 0")});
   v.push_back({"huge_n_few_values", p, "2000000000 5 6", "0\n",
                warn(p, "the input ended after 2 of 2000000000 values; the rest read as 0")});
+  v.push_back({"glued_value", p, "3 3 4x 5", "0\n",
+               warn(p, "line 1: value 2 is followed directly by 'x'") +
+                   warn(p, "line 1: value 3 is not a number; the rest read as 0")});
+  v.push_back({"glued_sign_reads_on", p, "2 5 6-7", "9\n", warn(p, "line 1: value 2 is followed directly by '-'")});
+  v.push_back({"line_of_damage", p, "3\n3\n4\nq\n", "0\n", warn(p, "line 4: value 3 is not a number; the rest read as 0")});
   v.push_back({"n_one", p, "1 5", "", error(p, "the value count 1 is below 2: the count needs the two smallest values"), 1});
   v.push_back({"n_zero", p, "0", "", error(p, "the value count 0 is below 2: the count needs the two smallest values"), 1});
   v.push_back({"n_negative", p, "-4 1 2", "",
@@ -243,12 +266,21 @@ std::vector<Case> cases() {
   v.push_back({"n_beyond_range", p, "9999999999 1 2", "", error(p, "the value count is beyond the 32-bit range"), 1});
   v.push_back({"empty", p, "", "", error(p, "the input is empty: it must start with a value count"), 1});
   v.push_back({"value_beyond_range", p, "3 5 99999999999 7", "0\n",
-               warn(p, "value 1 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
+               warn(p, "line 1: value 2 is beyond the 32-bit range and reads as 2147483647; the rest read as 0")});
   // The command line.
   p = "solve_class";
-  v.push_back({"bad_argument", p, "", "",
-               error(p, "unexpected argument 'instance.txt': the program reads standard input only (see --help)"), 2,
-               "instance.txt"});
+  v.push_back({"missing_file", p, "", "", error(p, "cannot open 'no-such-file': No such file or directory"), 1,
+               "no-such-file"});
+  v.push_back({"two_files", p, "", "", error(p, "unexpected argument 'b': at most 1 file (see --help)"), 2, "a b"});
+  v.push_back({"threads_zero", p, "", "",
+               error(p, "--threads must be a whole number from 1 to 256, not '0' (see --help)"), 2, "--threads 0"});
+  v.push_back({"threads_word", p, "", "",
+               error(p, "--threads must be a whole number from 1 to 256, not 'all' (see --help)"), 2, "--threads=all"});
+  v.push_back({"threads_missing", p, "", "", error(p, "--threads needs a value N (see --help)"), 2, "--threads"});
+  v.push_back({"threads_one", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", "", 0, "--threads 1"});
+  v.push_back({"dash_is_standard_input", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", "", 0, "-"});
+  v.push_back({"directory", "count_range", "", "", error("count_range", "cannot read '/': Is a directory"), 1, "/"});
+  v.push_back({"directory", "solve_best", "", "", error("solve_best", "cannot read '/': Is a directory"), 1, "/"});
   v.push_back({"version", p, "", "solve_class 1.0.0\n", "", 0, "--version"});
   v.push_back({"help_with_more", p, "", "", error(p, "unexpected argument 'extra' with --help (see --help)"), 2,
                "--help extra"});

@@ -1,5 +1,6 @@
 // The reader against formatted stream extraction in the classic locale, on
-// generated and damaged texts.
+// generated and damaged texts; the many-at-once reader against the plain
+// one-at-a-time reader, on one thread and on several.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <sstream>
 
 #include "lattice/io.h"
+#include "text/ints.h"
+#include "text/split.h"
 
 using namespace tri;
 
@@ -130,29 +133,189 @@ TEST(Reader, Reports) {
   struct Row {
     const char* text;
     ReadReport::Kind kind;
-    const char* message;
+    std::vector<std::string> warnings;  // or the error
   } rows[] = {
-      {"", ReadReport::kWarning, "the input is empty; answering for no cells"},
-      {"x 1 2", ReadReport::kWarning, "the input does not start with a cell count; answering for no cells"},
-      {"0", ReadReport::kOk, ""},
-      {"-1 0 0", ReadReport::kError, "the cell count -1 is negative"},
-      {"99999999999 0 0", ReadReport::kError, "the cell count is beyond the 32-bit range"},
-      {"2000 0 0", ReadReport::kError, "the cell count 2000 is more than this machine can hold (1000 cells)"},
-      {"2 0", ReadReport::kWarning, "the input ended in the header; all 2 cells read as 0 0"},
-      {"2 0 x 1 1", ReadReport::kWarning, "gamma is not a number; all 2 cells read as 0 0"},
-      {"2 0 1e999 1 1", ReadReport::kWarning, "gamma is beyond the range of a double; all 2 cells read as 0 0"},
-      {"3 0 0 1 0 0 1", ReadReport::kWarning, "the input ended after 2 of 3 cells; the rest read as 0 0"},
-      {"3 0 0 1 0 0", ReadReport::kWarning, "the input ended after 1 of 3 cells and the x of the next; the rest read as 0"},
-      {"2 0 0 1 q", ReadReport::kWarning, "y of cell 0 is not a number; the rest read as 0"},
-      {"2 0 0 1 1 3000000000 1", ReadReport::kWarning,
-       "x of cell 1 is beyond the 32-bit range and reads as 2147483647; the rest read as 0"},
+      {"", ReadReport::kWarning, {"the input is empty; answering for no cells"}},
+      {"x 1 2", ReadReport::kWarning, {"line 1: the input does not start with a cell count; answering for no cells"}},
+      {"\n\n x 1 2", ReadReport::kWarning, {"line 3: the input does not start with a cell count; answering for no cells"}},
+      {"0", ReadReport::kOk, {}},
+      {"0 0 x", ReadReport::kOk, {}},  // with no cells, what follows the count cannot matter
+      {"-1 0 0", ReadReport::kError, {"the cell count -1 is negative"}},
+      {"99999999999 0 0", ReadReport::kError, {"the cell count is beyond the 32-bit range"}},
+      {"2000 0 0", ReadReport::kError, {"the cell count 2000 is more than this machine can hold (1000 cells)"}},
+      {"2 0", ReadReport::kWarning, {"the input ended in the header; all 2 cells read as 0 0"}},
+      {"2 0 x 1 1", ReadReport::kWarning, {"line 1: gamma is not a number; all 2 cells read as 0 0"}},
+      {"2 0 1e999 1 1", ReadReport::kWarning, {"line 1: gamma is beyond the range of a double; all 2 cells read as 0 0"}},
+      {"3 0 0 1 0 0 1", ReadReport::kWarning, {"the input ended after 2 of 3 cells; the rest read as 0 0"}},
+      {"3 0 0 1 0 0", ReadReport::kWarning,
+       {"the input ended after 1 of 3 cells and the x of the next; the rest read as 0"}},
+      {"2 0 0\n1 q", ReadReport::kWarning, {"line 2: y of cell 1 is not a number; the rest read as 0"}},
+      {"2 0 0\n1 1\n3000000000 1", ReadReport::kWarning,
+       {"line 3: x of cell 2 is beyond the 32-bit range and reads as 2147483647; the rest read as 0"}},
+      // A number run into another byte: the first such, then the failed read.
+      {"0x3 0 0.5", ReadReport::kWarning, {"line 1: the cell count is followed directly by 'x'"}},
+      {"1 0 0.5e\n1 1", ReadReport::kWarning, {"line 1: gamma is not a number; all 1 cells read as 0 0"}},
+      {"1 0 0.5x 1 1", ReadReport::kWarning,
+       {"line 1: gamma is followed directly by 'x'", "line 1: x of cell 1 is not a number; the rest read as 0"}},
+      {"2 0 0\n1-1\n2\x01 3", ReadReport::kWarning,  // the second run-in is not reported
+       {"line 2: x of cell 1 is followed directly by '-'", "line 3: y of cell 2 is not a number; the rest read as 0"}},
+      {"2 0 0\n1 1\n2 3\xff", ReadReport::kWarning, {"line 3: y of cell 2 is followed directly by byte 0xff"}},
+      {"2 0 0\n1 1\n2 3\n4x", ReadReport::kOk, {}},  // never read
   };
   for (const Row& r : rows) {
     Read got;
     Scanner s = scan_memory(r.text, std::strlen(r.text));
     ReadReport rep = read_text(s, got.n, got.cost, got.gamma, got.xy, 1000);
     EXPECT_EQ(rep.kind, r.kind) << r.text;
-    EXPECT_EQ(rep.message, r.message) << r.text;
+    if (rep.kind == ReadReport::kError) {
+      EXPECT_EQ(std::vector<std::string>{rep.message}, r.warnings) << r.text;
+    } else {
+      EXPECT_EQ(rep.warnings, r.warnings) << r.text;
+      EXPECT_EQ(rep.message, r.warnings.empty() ? "" : r.warnings[0]) << r.text;
+    }
+  }
+}
+
+// Long texts, so that the 64-byte kernel does most of the reading: numbers
+// of every length with and without signs and leading zeros, runs of white
+// space of every kind and length, and now and then a damaged token.
+std::string long_text(std::mt19937& rng, size_t tokens, bool damage) {
+  std::string t;
+  size_t bad = damage ? rng() % tokens : tokens;
+  for (size_t i = 0; i < tokens; ++i) {
+    if (i == bad) {
+      t += token(rng);
+    } else {
+      int sign = int(rng() % 6);
+      if (sign == 0) t += '-';
+      if (sign == 1) t += '+';
+      size_t digits = 1 + (rng() % 4 ? rng() % 5 : rng() % 12);
+      for (size_t d = 0; d < digits; ++d) t += char('0' + (d == 0 && rng() % 3 ? 1 + rng() % 9 : rng() % 10));
+    }
+    switch (rng() % 12) {
+      case 0: t += std::string(1 + rng() % 90, ' '); break;
+      case 1: t += "\r\n"; break;
+      case 2: t += kSpaces[rng() % 9]; break;
+      case 3: t += '\n'; break;
+      default: t += ' ';
+    }
+  }
+  return t;
+}
+
+// The plain reader: one scan_int after another, and a look at the next byte.
+size_t one_at_a_time(Scanner& s, std::vector<int32_t>& out, size_t want, Glue& glue) {
+  for (size_t k = 0; k < want; ++k) {
+    bool was = s.failed;
+    int32_t v = 0;
+    bool got = scan_int(s, v);
+    if (!was && (got || s.why != Scanner::kEnd)) out[k] = v;
+    if (!got) return k;
+    int c = peek_char(s);
+    if (glue.index == Glue::kNone && c >= 0 && !is_space(c)) glue = {k, line_at(s), char(c)};
+  }
+  return want;
+}
+
+void expect_same_ints(const std::string& text, Scanner a, Scanner b, size_t want, unsigned threads,
+                      size_t min_piece) {
+  std::vector<int32_t> va(want, 0), vb(want, 0);
+  Glue ga, gb;
+  size_t na = one_at_a_time(a, va, want, ga);
+  size_t nb = threads ? scan_ints_split(b, vb.data(), want, gb, threads, 0, min_piece)
+                      : scan_ints(b, vb.data(), want, gb);
+  ASSERT_EQ(na, nb) << text;
+  ASSERT_EQ(va, vb) << text;
+  ASSERT_EQ(a.failed, b.failed) << text;
+  if (a.failed) {
+    ASSERT_EQ(a.why, b.why) << text;
+    ASSERT_EQ(line_at(a), line_at(b)) << text;
+  }
+  ASSERT_EQ(ga.index, gb.index) << text;
+  ASSERT_EQ(ga.line, gb.line) << text;
+  ASSERT_EQ(ga.byte, gb.byte) << text;
+}
+
+TEST(Ints, MatchTheOneAtATimeReader) {
+  std::mt19937 rng(31);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = long_text(rng, 50 + rng() % 400, i % 2);
+    size_t want = rng() % 4 ? 600 : rng() % 300;  // mostly more than there are
+    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want, 0, 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+    close(fds[1]);
+    // Blocks of odd sizes put block ends inside the kernel's stretches.
+    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_fd(fds[0], 61 + rng() % 300), want, 0, 0);
+    close(fds[0]);
+  }
+}
+
+// Pieces of a few dozen bytes stand for the megabytes of a real file.
+TEST(Ints, SplitMatchesOneThread) {
+  std::mt19937 rng(5);
+  for (int i = 0; i < 1000; ++i) {
+    std::string text = long_text(rng, 20 + rng() % 600, i % 3 == 0);
+    if (i % 7 == 0) text[rng() % text.size()] = "x.\n-"[rng() % 4];
+    size_t want = rng() % 3 ? 800 : rng() % 500;
+    unsigned threads = 2 + unsigned(rng() % 7);
+    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want,
+                     threads, 1 + rng() % 200);
+  }
+}
+
+TEST(Ints, ClassesMatchThePlainOnes) {
+  std::mt19937 rng(17);
+  const char alphabet[] = "0123456789+-. \t\n\v\f\r\x1f!x\x80\xff";
+  for (int i = 0; i < 20000; ++i) {
+    char b[64];
+    for (char& c : b) c = alphabet[rng() % (sizeof alphabet - 1)];
+    ByteClasses w = classes(b), p = classes_plain(b);
+    ASSERT_EQ(w.digit, p.digit);
+    ASSERT_EQ(w.sign, p.sign);
+    ASSERT_EQ(w.minus, p.minus);
+    ASSERT_EQ(w.space, p.space);
+  }
+}
+
+TEST(Ints, CountWordsMatchesALoop) {
+  std::mt19937 rng(23);
+  for (int i = 0; i < 5000; ++i) {
+    std::string text = long_text(rng, 1 + rng() % 40, true);
+    size_t from = rng() % (text.size() + 1);
+    bool after_space = rng() % 2;
+    size_t want = 0;
+    bool in = !after_space;
+    for (size_t k = from; k < text.size(); ++k) {
+      bool sp = is_space(static_cast<unsigned char>(text[k]));
+      want += !sp && !in;
+      in = !sp;
+    }
+    ASSERT_EQ(count_words(text.data() + from, text.data() + text.size(), after_space), want) << text;
+  }
+}
+
+// The same text from memory and through blocks of any size: the same
+// values and the same warnings, lines included.
+TEST(Reader, LongTextsFromMemoryAndBlocks) {
+  std::mt19937 rng(77);
+  for (int i = 0; i < 1500; ++i) {
+    size_t cells = 10 + rng() % 200;
+    std::string text = std::to_string(cells) + " 0 0.5\n" + long_text(rng, 2 * cells, i % 2);
+    expect_same(text, scan_memory(text.data(), text.size()));
+    Read a, b;
+    Scanner m = scan_memory(text.data(), text.size());
+    ReadReport ra = read_text(m, a.n, a.cost, a.gamma, a.xy, 1000);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+    close(fds[1]);
+    Scanner f = scan_fd(fds[0], 61 + rng() % 500);
+    ReadReport rb = read_text(f, b.n, b.cost, b.gamma, b.xy, 1000);
+    close(fds[0]);
+    ASSERT_EQ(a.xy, b.xy) << text;
+    ASSERT_EQ(ra.warnings, rb.warnings) << text;
   }
 }
 

@@ -1,9 +1,11 @@
 #include "text/scan.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,8 +15,8 @@ namespace tri {
 
 Scanner scan_memory(const char* data, size_t size) {
   Scanner s;
-  s.p = data;
-  s.e = data + size;
+  s.p = s.begin = s.kept = data;
+  s.e = s.end = data + size;
   return s;
 }
 
@@ -22,12 +24,48 @@ Scanner scan_fd(int fd, size_t block) {
   Scanner s;
   s.fd = fd;
   s.buf.resize(block);
-  s.p = s.e = s.buf.data();
+  s.p = s.e = s.begin = s.buf.data();
   return s;
 }
 
+namespace {
+
+// Eight bytes at a time: a byte of w ^ 0x0a.. is zero exactly at a line end.
+size_t count_lines(const char* a, const char* b) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+  size_t k = 0;
+  for (; b - a >= 8; a += 8) {
+    uint64_t w;
+    std::memcpy(&w, a, 8);
+    w ^= 0x0a0a0a0a0a0a0a0aull;
+    k += size_t(__builtin_popcountll(~(((w & kLow7) + kLow7) | w | kLow7)));
+  }
+  for (; a < b; ++a) k += *a == '\n';
+  return k;
+}
+
+}  // namespace
+
+void give_back(Scanner& s) {
+  if (!s.release) return;
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uintptr_t from = (uintptr_t(s.kept) + page - 1) & ~(page - 1), to = uintptr_t(s.p) & ~(page - 1);
+  if (to <= from) return;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  s.kept = reinterpret_cast<const char*>(to);
+}
+
+size_t line_at(const Scanner& s) { return s.lines + count_lines(s.begin, s.p) + 1; }
+
 bool refill(Scanner& s) {
-  if (s.fd < 0) return false;
+  if (s.fd < 0) {
+    if (s.e == s.end) return false;
+    give_back(s);
+    s.e = s.window && size_t(s.end - s.e) > s.window ? s.e + s.window : s.end;
+    if (s.progress) progress_done(uint64_t(s.e - s.begin));
+    return true;
+  }
+  s.lines += count_lines(s.buf.data(), s.e);
   for (;;) {
     ssize_t got = ::read(s.fd, s.buf.data(), s.buf.size());
     if (got > 0) {
@@ -40,6 +78,7 @@ bool refill(Scanner& s) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) s.read_errno = errno;
     s.fd = -1;
+    s.p = s.e = s.end = s.buf.data();
     return false;
   }
 }
@@ -65,7 +104,7 @@ bool fail_read(Scanner& s, Scanner::Why why) {
 }
 }  // namespace
 
-bool scan_int_careful(Scanner& s, int32_t& v) {
+bool scan_int(Scanner& s, int32_t& v) {
   if (s.failed || !skip_space(s)) return false;  // target unchanged
   int c = peek_char(s);
   bool neg = false;

@@ -14,11 +14,22 @@ namespace tri {
 // Reads bytes from a descriptor in large blocks, or from memory. Once a read
 // fails, every later read fails and leaves its target unchanged, as with a
 // stream in its failed state.
+//
+// Memory may be shown a window at a time (refill moves e towards end); when
+// it is a file mapping, the pages already read are given back at each step,
+// so that a large file never stays resident as a whole.
 struct Scanner {
   enum Why { kFine, kEnd, kNotNumber, kRange };
   int fd = -1;  // -1: the bytes are all in memory
   const char* p = nullptr;
-  const char* e = nullptr;
+  const char* e = nullptr;      // end of the bytes at hand
+  const char* end = nullptr;    // memory: end of all the bytes
+  const char* begin = nullptr;  // memory: the text's first byte; descriptor: the block's
+  size_t lines = 0;             // line ends before begin
+  size_t window = 0;            // memory: bytes shown per refill, 0 for all at once
+  bool release = false;         // memory: give back the pages before p on refill
+  const char* kept = nullptr;   // memory: the first byte not given back
+  bool progress = false;        // memory: report the bytes shown to the progress line
   std::vector<char> buf;
   bool failed = false;
   Why why = kFine;
@@ -37,45 +48,16 @@ inline int peek_char(Scanner& s) {
   return static_cast<unsigned char>(*s.p);
 }
 
+// For memory with release set: gives back the whole pages between s.kept
+// and s.p, which are read for good.
+void give_back(Scanner& s);
+
+// The line (from 1) that holds the byte at s.p.
+size_t line_at(const Scanner& s);
+
 // An optional sign and decimal digits. A failed read stores 0, or the nearest
 // bound when the number is beyond the 32-bit range.
-bool scan_int_careful(Scanner& s, int32_t& v);
-
-// The value of eight decimal digits, the first in the lowest byte.
-inline uint32_t eight_digits(uint64_t v) {
-  v = v * 10 + (v >> 8);
-  return uint32_t(((v & 0x000000ff000000ffull) * (100 + (1000000ull << 32)) +
-                   ((v >> 16) & 0x000000ff000000ffull) * (1 + (10000ull << 32))) >>
-                  32);
-}
-
-// The common case on a local cursor: optional white space, an optional
-// sign and up to seven digits, with at least ten bytes left after the white
-// space, converted eight bytes at a time without a branch per digit. On
-// false q is unchanged and the careful path must decide.
-inline bool quick_int(const char*& q, const char* e, int32_t& v) {
-  const char* r = q;
-  if (e - r < 24) return false;
-  while (is_space(static_cast<unsigned char>(*r)))
-    if (e - ++r < 10) return false;
-  bool neg = *r == '-';
-  r += (*r == '-') | (*r == '+');
-  uint64_t w;
-  __builtin_memcpy(&w, r, 8);
-  uint64_t hi = w & 0xf0f0f0f0f0f0f0f0ull, hi6 = (w + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull;
-  uint64_t other = (hi ^ 0x3030303030303030ull) | (hi6 ^ 0x3030303030303030ull);  // non-digit bytes
-  int len = other ? __builtin_ctzll(other) >> 3 : 8;
-  if (len == 0 || len == 8) return false;
-  uint32_t mag = eight_digits((w - 0x3030303030303030ull) << (8 * (8 - len)));
-  q = r + len;
-  v = neg ? -int32_t(mag) : int32_t(mag);
-  return true;
-}
-
-inline bool scan_int(Scanner& s, int32_t& v) {
-  if (!s.failed && quick_int(s.p, s.e, v)) return true;
-  return scan_int_careful(s, v);
-}
+bool scan_int(Scanner& s, int32_t& v);
 
 // Sign, digits, point, digits, exponent, as the stream takes a double.
 bool scan_double(Scanner& s, double& v);
