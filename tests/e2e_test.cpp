@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -439,6 +440,13 @@ TEST_P(EndToEnd, Row) {
   EXPECT_EQ(r.out, with_file(c.out, path));
   EXPECT_EQ(r.err, with_file(c.err, path));
   EXPECT_EQ(r.status, c.status);
+  // The same on one thread as on the machine's cores.
+  if (std::string(c.program) != "count_range" && (std::string(c.args).empty() || std::string(c.args) == "-")) {
+    RunResult one = run_program(c.program, c.input, std::string("--threads 1 ") + c.args);
+    EXPECT_EQ(one.out, c.out);
+    EXPECT_EQ(one.err, c.err);
+    EXPECT_EQ(one.status, c.status);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(cases()),
@@ -505,6 +513,77 @@ TEST(EndToEndExtra, StatsLine) {
   // Repeated cells: the distinct count drops, the cell count does not.
   RunResult r = run_program("solve_class", "4 0 0 0 0 1 0 0 1 0 0", "--stats");
   EXPECT_EQ(r.err.rfind("solve_class: cells 4, distinct 3, triangles 1, removed 1, ", 0), 0u) << r.err;
+}
+
+// A file named on the command line, "-" and standard input read alike,
+// warnings included.
+TEST(EndToEndExtra, FileOperandReadsAsStandardInput) {
+  std::vector<std::string> names = lattice_programs();
+  names.push_back("read_only");
+  names.push_back("count_range");
+  for (const std::string& p : names) {
+    std::string text = p == "count_range" ? "4\n3 4\n5 6x\n" : "4 0 0.5\n0 0\n1 0\n0 1\n2 2x\n";
+    std::string path = scratch_dir() + "/operand.txt";
+    write_file(path, text);
+    RunResult in = run_program(p, text), file = run_program(p, "", path), dash = run_program(p, text, "-");
+    EXPECT_NE(in.err, "") << p;
+    for (const RunResult* r : {&file, &dash}) {
+      EXPECT_EQ(r->out, in.out) << p;
+      EXPECT_EQ(r->err, in.err) << p;
+      EXPECT_EQ(r->status, in.status) << p;
+    }
+    RunResult missing = run_program(p, "", scratch_dir() + "/none.txt");
+    EXPECT_EQ(missing.status, 1) << p;
+    EXPECT_EQ(missing.err, p + ": error: cannot open '" + scratch_dir() + "/none.txt': No such file or directory\n");
+    RunResult two = run_program(p, "", path + " " + path);
+    EXPECT_EQ(two.status, 2) << p;
+    EXPECT_EQ(two.out, "") << p;
+  }
+}
+
+TEST(EndToEndExtra, DirectoryOnStandardInput) {
+  for (const char* p : {"count_range", "solve_class"}) {
+    std::string err = scratch_dir() + "/dir.err";
+    int rc = std::system((bin_path(p) + " < / > /dev/null 2> " + err).c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << p;
+    EXPECT_EQ(read_file(err), std::string(p) + ": error: cannot read the input: Is a directory\n");
+  }
+}
+
+// Files of several megabytes are read in pieces on several threads: the
+// same bytes on every stream whatever the thread count, clean or damaged
+// anywhere, from a file operand and from a file on standard input.
+TEST(EndToEndExtra, ThreadsGiveTheSameBytes) {
+  std::vector<std::string> texts;
+  for (const char* family : {"blob", "far", "repeats"}) {
+    RunResult g = run_program("make_instance", "", std::string(family) + " --cells 300000 --seed 3");
+    ASSERT_EQ(g.status, 0);
+    texts.push_back(g.out);
+  }
+  std::string t = texts[0];
+  texts.push_back(t.substr(0, t.size() / 3) + "x" + t.substr(t.size() / 3));         // not a number
+  texts.push_back(t.substr(0, t.size() / 2) + "-" + t.substr(t.size() / 2));         // run into a sign
+  texts.push_back(t.substr(0, t.size() * 4 / 5) + "\n9999999999" + t.substr(t.size() * 4 / 5));  // beyond range
+  texts.push_back(t.substr(0, t.size() - 1000));                                       // cut short
+  std::vector<std::string> names = programs("lattice");
+  names.push_back("read_only");
+  std::string path = scratch_dir() + "/big.txt";
+  for (size_t i = 0; i < texts.size(); ++i) {
+    write_file(path, texts[i]);
+    for (const std::string& p : names) {
+      if (i >= 3 && p != "read_only" && p != "solve_class") continue;  // the reading is what differs
+      RunResult one = run_program(p, "", "--threads 1 " + path);
+      EXPECT_EQ(one.status, 0) << p << " " << i;
+      EXPECT_EQ(one.err.empty(), i < 3) << p << " " << i << " " << one.err;
+      for (const char* args : {"--threads 2 ", "--threads 8 ", "--threads 5"}) {
+        bool operand = args[std::strlen(args) - 1] == ' ';
+        RunResult r = operand ? run_program(p, "", args + path) : run_program(p, texts[i], args);
+        EXPECT_TRUE(r.out == one.out) << p << " " << i << " " << args;
+        EXPECT_EQ(r.err, one.err) << p << " " << i << " " << args;
+        EXPECT_EQ(r.status, one.status) << p << " " << i << " " << args;
+      }
+    }
+  }
 }
 
 }  // namespace
