@@ -64,29 +64,8 @@ inline __m128i pair(uint64_t a, uint64_t b) {
 }
 #endif
 
-}  // namespace
-
-std::string byte_text(char c) {
-  unsigned char b = static_cast<unsigned char>(c);
-  if (b > ' ' && b < 0x7f) return std::string("'") + c + "'";
-  const char* hex = "0123456789abcdef";
-  return std::string("byte 0x") + hex[b >> 4] + hex[b & 15];
-}
-
-ByteClasses classes_plain(const char* p) {
-  ByteClasses c{0, 0, 0, 0};
-  for (int i = 0; i < 64; ++i) {
-    unsigned char b = static_cast<unsigned char>(p[i]);
-    uint64_t bit = uint64_t{1} << i;
-    if (b >= '0' && b <= '9') c.digit |= bit;
-    if (b == '+' || b == '-') c.sign |= bit;
-    if (b == '-') c.minus |= bit;
-    if (is_space(b)) c.space |= bit;
-  }
-  return c;
-}
-
-ByteClasses classes(const char* p) {
+// Inline in the kernel, so that the masks stay in registers.
+inline ByteClasses classify(const char* p) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9), tab = _mm_set1_epi8('\t'),
                 four = _mm_set1_epi8(4), blank = _mm_set1_epi8(' '), minus = _mm_set1_epi8('-'),
@@ -109,12 +88,36 @@ ByteClasses classes(const char* p) {
 #endif
 }
 
+}  // namespace
+
+std::string byte_text(char c) {
+  unsigned char b = static_cast<unsigned char>(c);
+  if (b > ' ' && b < 0x7f) return std::string("'") + c + "'";
+  const char* hex = "0123456789abcdef";
+  return std::string("byte 0x") + hex[b >> 4] + hex[b & 15];
+}
+
+ByteClasses classes_plain(const char* p) {
+  ByteClasses c{0, 0, 0, 0};
+  for (int i = 0; i < 64; ++i) {
+    unsigned char b = static_cast<unsigned char>(p[i]);
+    uint64_t bit = uint64_t{1} << i;
+    if (b >= '0' && b <= '9') c.digit |= bit;
+    if (b == '+' || b == '-') c.sign |= bit;
+    if (b == '-') c.minus |= bit;
+    if (is_space(b)) c.space |= bit;
+  }
+  return c;
+}
+
+ByteClasses classes(const char* p) { return classify(p); }
+
 size_t clean_run(const char*& pp, const char* e, char* out, size_t want) {
   const char* p = pp;
   char* o = out;
   char* const oe = out + 4 * want;
   while (e - p >= 80 && o < oe) {
-    ByteClasses m = classes(p);
+    ByteClasses m = classify(p);
     uint64_t D = m.digit;
     // Anything but digits, signs and white space, a sign not followed by a
     // digit and a sign straight after a digit are for scan_int to judge.
@@ -134,6 +137,9 @@ size_t clean_run(const char*& pp, const char* e, char* out, size_t want) {
     while (size_t(__builtin_popcountll(E)) > rem) E &= ~(uint64_t{1} << (63 - __builtin_clzll(E)));
     uint64_t S = D & ~(D << 1), NM = m.minus << 1;  // first digit of each; a minus just before it
     uint64_t D2 = D & (D << 1), D4 = D2 & (D2 << 2), D8 = D4 & (D4 << 4);
+    // Known before the numbers are converted, so that the next stretch's
+    // classes need not wait for them.
+    const char* next = p + 64 - __builtin_clzll(E);
     unsigned last = 0;
     if (!(D8 & (D8 << 1))) {
       // No number of nine digits or more here.
@@ -164,7 +170,7 @@ size_t clean_run(const char*& pp, const char* e, char* out, size_t want) {
         uint32_t mag = eight(load8(p + s) << (8 * (s + 7 - last)));
         put(o, (mag ^ -neg) + neg);
       }
-      p += last + 1;
+      p = next;
       continue;
     }
     do {
@@ -191,7 +197,7 @@ size_t clean_run(const char*& pp, const char* e, char* out, size_t want) {
       }
       put(o, (mag ^ -neg) + neg);
     } while (E);
-    p += last + 1;
+    p = next;
   }
   pp = p;
   return size_t(o - out) / 4;

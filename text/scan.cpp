@@ -46,6 +46,18 @@ size_t count_lines(const char* a, const char* b) {
 
 }  // namespace
 
+void map_in(const char* from, const char* to) {
+#ifdef MADV_POPULATE_READ
+  // One call maps the stretch instead of a fault every few pages.
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uintptr_t a = uintptr_t(from) & ~(page - 1);
+  if (uintptr_t(to) > a) madvise(reinterpret_cast<void*>(a), uintptr_t(to) - a, MADV_POPULATE_READ);
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
 void give_back(Scanner& s) {
   if (!s.release) return;
   static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
@@ -61,7 +73,9 @@ bool refill(Scanner& s) {
   if (s.fd < 0) {
     if (s.e == s.end) return false;
     give_back(s);
+    const char* from = s.e;
     s.e = s.window && size_t(s.end - s.e) > s.window ? s.e + s.window : s.end;
+    if (s.release) map_in(from, s.e);
     if (s.progress) progress_done(uint64_t(s.e - s.begin));
     return true;
   }

@@ -48,6 +48,9 @@ inline int peek_char(Scanner& s) {
   return static_cast<unsigned char>(*s.p);
 }
 
+// Maps the pages of [from, to) of a file mapping in one go (a hint).
+void map_in(const char* from, const char* to);
+
 // For memory with release set: gives back the whole pages between s.kept
 // and s.p, which are read for good.
 void give_back(Scanner& s);

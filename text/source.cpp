@@ -57,6 +57,7 @@ int open_source(Source& src, const std::string& path, const char* program) {
       src.scan.release = true;
       src.scan.progress = true;
       src.scan.e = data + std::min(kWindow, size_t(st.st_size - at));
+      map_in(data, src.scan.e);
       std::string text = std::string(program) + ": error: cannot read " + src.name + ": the file shrank while it was read\n";
       g_shrank_len = std::min(text.size(), sizeof g_shrank);
       std::memcpy(g_shrank, text.data(), g_shrank_len);
