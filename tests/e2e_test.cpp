@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -351,7 +352,7 @@ std::vector<Case> cases() {
                warn(p, "@FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 1, "@FILE", short3});
   v.push_back({"damaged_gamma", p, "0\n",
                "cells 3, triangles 0, removed 0, triangles left 0: valid\nremoved 0, lower bound 0, gap 0.0 %\n",
-               warn(p, "@FILE: gamma is not a number; all 3 cells read as 0 0"), 0, "@FILE", "3 0 zz 0 0 1 0 0 1\n"});
+               warn(p, "@FILE: line 1: gamma is not a number; all 3 cells read as 0 0"), 0, "@FILE", "3 0 zz 0 0 1 0 0 1\n"});
   v.push_back({"empty_instance", p, "0\n",
                "cells 0, triangles 0, removed 0, triangles left 0: valid\nremoved 0, lower bound 0, gap 0.0 %\n",
                warn(p, "@FILE: the input is empty; answering for no cells"), 0, "@FILE", ""});
@@ -441,7 +442,9 @@ TEST_P(EndToEnd, Row) {
   EXPECT_EQ(r.err, with_file(c.err, path));
   EXPECT_EQ(r.status, c.status);
   // The same on one thread as on the machine's cores.
-  if (std::string(c.program) != "count_range" && (std::string(c.args).empty() || std::string(c.args) == "-")) {
+  std::vector<std::string> lattice = lattice_programs();
+  bool takes_threads = std::find(lattice.begin(), lattice.end(), c.program) != lattice.end();
+  if (takes_threads && (std::string(c.args).empty() || std::string(c.args) == "-")) {
     RunResult one = run_program(c.program, c.input, std::string("--threads 1 ") + c.args);
     EXPECT_EQ(one.out, c.out);
     EXPECT_EQ(one.err, c.err);

@@ -145,12 +145,18 @@ TEST(CheckAnswer, Verdicts) {
   EXPECT_EQ(r.err, "check_answer: error: cannot open '/nonexistent/file': No such file or directory\n");
 }
 
-// What follows "NAME: warning: " on standard error, or "" when there is no
-// warning; prefix is what check_answer puts before the reader's words.
+// What follows "NAME: warning: " on each line of standard error, one line
+// per warning, or "" when there is none; prefix is what check_answer puts
+// before the reader's words.
 std::string warning_of(const std::string& err, const std::string& name, const std::string& prefix = "") {
-  std::string head = name + ": warning: " + prefix;
-  if (err.empty() || err.compare(0, head.size(), head) != 0 || err.back() != '\n') return err.empty() ? "" : "?" + err;
-  return err.substr(head.size(), err.size() - head.size() - 1);
+  std::string head = name + ": warning: " + prefix, said;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find('\n', at);
+    if (end == std::string::npos || err.compare(at, head.size(), head) != 0) return "?" + err;
+    said += err.substr(at + head.size(), end - at - head.size()) + "\n";
+    at = end + 1;
+  }
+  return said;
 }
 
 // A damaged instance is read by check_answer as by the solvers: the same

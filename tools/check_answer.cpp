@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   ReadReport rep = read_text(s, n, cost, gamma, xy, cell_limit());
   if (s.read_errno) bad("cannot read " + in.quoted + ": " + std::strerror(s.read_errno));
   if (rep.kind == ReadReport::kError) bad(in.name + ": " + rep.message);
-  if (rep.kind == ReadReport::kWarning) warn(in.name + ": " + rep.message);
+  for (const std::string& w : rep.warnings) warn(in.name + ": " + w);
 
   std::string text;
   if (int e = read_all(an.fd, text)) bad("cannot read " + an.quoted + ": " + std::strerror(e));
