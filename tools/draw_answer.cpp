@@ -92,7 +92,7 @@ std::vector<Cell> read_cells(const std::string& path, int32_t& n) {
   ReadReport r = read_text(s, n, cost, gamma, xy, cell_limit(24));
   if (s.read_errno) fail("cannot read " + quoted(path) + ": " + std::strerror(s.read_errno));
   if (r.kind == ReadReport::kError) fail(shown(path) + ": " + r.message);
-  if (r.kind == ReadReport::kWarning) warn(shown(path) + ": " + r.message);
+  for (const std::string& w : r.warnings) warn(shown(path) + ": " + w);
   if (fd != 0) ::close(fd);
   return xy;
 }
