@@ -65,7 +65,7 @@ inline __m128i pair(uint64_t a, uint64_t b) {
 #endif
 
 // Inline in the kernel, so that the masks stay in registers.
-inline ByteClasses classify(const char* p) {
+__attribute__((always_inline)) inline ByteClasses classify(const char* p) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9), tab = _mm_set1_epi8('\t'),
                 four = _mm_set1_epi8(4), blank = _mm_set1_epi8(' '), minus = _mm_set1_epi8('-'),
