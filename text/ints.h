@@ -1,9 +1,10 @@
 // Many integers in a row, as successive scan_int calls would read them, with
 // the clean stretches taken 64 bytes at a time: byte classes as bit masks,
 // every number's start and end from those masks (so no number waits for the
-// one before it), and the digits of up to sixteen at once converted in
-// wide registers. Damage, a block's end and numbers beyond eight digits that
-// may not fit go to scan_int. O(1) per byte.
+// one before it), the digits of four numbers at a time converted in wide
+// registers, and numbers of nine to sixteen digits two words at a time.
+// Damage, a block's end and numbers that may not fit in 32 bits go to
+// scan_int. O(1) per byte.
 #pragma once
 
 #include <cstddef>
