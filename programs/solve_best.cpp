@@ -4,6 +4,7 @@
 
 #include "blocks/colors.h"
 #include "cover/cover.h"
+#include "lattice/io.h"
 #include "programs/driver.h"
 
 namespace tri {
@@ -14,8 +15,10 @@ Program solve_best() {
           "removal order); the cover list on a tie.\n",
           64, [](std::vector<Cell>& xy, Run& run) {
             // The strategies share nothing but the cells, which they only read.
+            // At once they need the sum of their memory, about 96 bytes a cell
+            // against 64 one after the other: only where the machine has it.
             std::vector<Cell> a, b;
-            if (run.threads >= 2) {
+            if (run.threads >= 2 && xy.size() <= cell_limit(96)) {
               std::thread t([&] { a = colors(xy); });
               b = greedy(xy);
               t.join();
