@@ -71,6 +71,7 @@ __attribute__((always_inline)) inline ByteClasses classify(const char* p) {
                 four = _mm_set1_epi8(4), blank = _mm_set1_epi8(' '), minus = _mm_set1_epi8('-'),
                 plus = _mm_set1_epi8('+');
   uint64_t d[4], s[4], w[4], n[4];
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     __m128i t = _mm_sub_epi8(x, zero);
@@ -147,6 +148,7 @@ size_t clean_run(const char*& pp, const char* e, char* out, size_t want) {
       for (size_t cnt = size_t(__builtin_popcountll(E)); cnt >= 4; cnt -= 4) {
         uint64_t w[4];
         unsigned neg = 0;
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
           unsigned s = unsigned(__builtin_ctzll(S));
           S &= S - 1;
