@@ -10,6 +10,7 @@
 
 #include "lattice/io.h"
 #include "text/ints.h"
+#include "text/source.h"
 #include "text/split.h"
 
 using namespace tri;
@@ -320,3 +321,28 @@ TEST(Reader, LongTextsFromMemoryAndBlocks) {
 }
 
 }  // namespace
+
+// A mapped file cut short by another process while it is read ends the
+// program with one line and status 1, not with the signal.
+TEST(SourceDeathTest, FileThatShrinksWhileRead) {
+  std::string path = testing::TempDir() + "/shrinks.txt";
+  {
+    std::string text = "2000000 0 0.5\n";
+    while (text.size() < (size_t{12} << 20)) text += "123 -456\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_EXIT(
+      {
+        Source src;
+        if (open_source(src, path, "prog") != 0 || !src.map) std::exit(3);
+        if (truncate(path.c_str(), 4096) != 0) std::exit(4);
+        Read r;
+        read_text(src.scan, r.n, r.cost, r.gamma, r.xy, size_t{1} << 30);
+        std::exit(5);
+      },
+      testing::ExitedWithCode(1), "prog: error: cannot read '.*shrinks.txt': the file shrank while it was read");
+  std::remove(path.c_str());
+}
