@@ -13,7 +13,7 @@ namespace tri {
 
 namespace {
 
-constexpr size_t kStep = size_t{1} << 20;  // bytes shown to a piece's scanner at a time
+constexpr size_t kStep = size_t{4} << 20;  // bytes shown to a piece's scanner at a time
 
 // A scanner over [a, b) that counts lines from s's first byte and gives back
 // pages as s does.
