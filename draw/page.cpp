@@ -108,15 +108,17 @@ void put_legend(std::string& o, const std::vector<Row>& rows) {
         o += "<polygon points=\"";
         num(o, x), o += ',', num(o, mid + 6), o += ' ', num(o, x + 14), o += ',', num(o, mid + 6), o += ' ';
         num(o, x + 7), o += ',', num(o, mid - 6);
-        o += row.swatch == Row::kTriangle
-                 ? "\" fill=\"" + std::string(row.colour) + "\"/>"
-                 : "\" fill=\"none\" stroke=\"" + std::string(row.colour) + "\" stroke-width=\"2\"/>";
+        o += row.swatch == Row::kTriangle ? "\" fill=\"" : "\" fill=\"none\" stroke=\"";
+        o += row.colour;
+        o += row.swatch == Row::kTriangle ? "\"/>" : "\" stroke-width=\"2\"/>";
       }
       x += 22;
     }
     o += "<text";
     attr(o, "x", x), attr(o, "y", mid + 4.5);
-    o += ">" + xml_text(row.text) + "</text>\n";
+    o += '>';
+    o += xml_text(row.text);
+    o += "</text>\n";
     y += kLine;
   }
   o += "</g>\n";
