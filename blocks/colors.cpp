@@ -36,7 +36,7 @@ bool bit_set(const std::vector<uint64_t>& w, size_t b) { return (w[b >> 6] >> (b
 struct State {
   Search& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
-  big_vector<int32_t> last;    // per rank: the last input position, then, once entered, the entry
+  std::vector<int32_t> last;   // per rank: the last input position, then, once entered, the entry
   std::vector<Open> stack;
   int32_t entries = 0;
 };
@@ -139,7 +139,7 @@ Search search(const std::vector<Cell>& xy) {
   Search out;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
-  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), big_vector<int32_t>(cells, -1), {}};
+  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), std::vector<int32_t>(cells, -1), {}};
   // The last copy of each cell from the end; the earlier copies, ascending.
   std::vector<int32_t> copies;
   for (size_t i = xy.size(); i-- > 0;) {

@@ -33,7 +33,6 @@
 
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
-#include "lattice/pages.h"
 
 namespace tri {
 
@@ -41,11 +40,11 @@ inline constexpr uint8_t kNoClass = 3;
 
 // The search's record, one entry per distinct cell, in the order entered.
 struct Search {
-  CellSet set;               // the cells, ranked
-  big_vector<uint64_t> bit;  // the cell's bit in set
-  big_vector<int32_t> idx;   // its input position (of its last copy)
-  big_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
-  big_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
+  CellSet set;                // the cells, ranked
+  std::vector<uint64_t> bit;  // the cell's bit in set
+  std::vector<int32_t> idx;   // its input position (of its last copy)
+  std::vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
+  std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
 };
 
 Search search(const std::vector<Cell>& xy);

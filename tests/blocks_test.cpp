@@ -245,6 +245,11 @@ TEST(Blocks, RepeatsBandsAndEdgesMatchTheInputOrderSearch) {
       for (size_t i = 0; i < xy.size(); i += 2) xy[i] = {xy[i].x + (INT_MAX - w + 1), xy[i].y + INT_MIN};
     ASSERT_EQ(colors(xy), oracle::colors(xy)) << round;
   }
+  // A long row with one triangle: few removals across a wide bitmap.
+  std::vector<Cell> row = {{0, 1}};
+  for (int x = 0; x < 20000; ++x) row.push_back({x, 0});
+  std::shuffle(row.begin(), row.end(), rng);
+  EXPECT_EQ(colors(row), (std::vector<Cell>{{0, 0}}));
 }
 
 }  // namespace
