@@ -238,7 +238,7 @@ TEST(Blocks, RepeatsBandsAndEdgesMatchTheInputOrderSearch) {
     int w = 1 + int(rng() % 200), h = 1 + int(rng() % 6);
     if (round % 3 == 0) std::swap(w, h);
     size_t n = size_t(w) * size_t(h) * (1 + rng() % 3) / 2;
-    std::vector<Cell> xy = tri::random_cells(rng, n, {w, h, n / 2 + 1, 3});
+    std::vector<Cell> xy = tri::random_cells(rng, n, {w, h, n / 2 + 1, round % 4 == 3 ? 2 : 0});
     if (round % 4 == 1)
       for (Cell& c : xy) c = {c.x + INT_MIN, c.y + (INT_MAX - h + 1)};
     if (round % 4 == 2)  // two patches at opposite corners: a scattered set
