@@ -150,6 +150,9 @@ Search search(const std::vector<Cell>& xy) {
       l = int32_t(i);
   }
   std::reverse(copies.begin(), copies.end());
+  // Room for every cell at once (a chain), so the stack never moves; pages
+  // that the search never reaches are never touched.
+  st.stack.reserve(cells + 1);
   out.bit.resize(cells);
   out.idx.resize(cells);
   out.par.resize(cells);
