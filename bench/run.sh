@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# The suite's benchmark: every heuristic program and count_range on blob,
-# tree, repeats and far instances of 10^5, 10^6 and 10^7 cells, against a
-# read-only pass over the same input with the same reader.
+# The suite's benchmark: every lattice program and count_range on blob,
+# tree, repeats and far instances of 10^5, 10^6 and 10^7 cells, each in
+# raster and in random order. Each time is given against two baselines run
+# on the same input: the fixed yardstick (a byte loop that parses every
+# integer and stores nothing, built here from its one source file) and the
+# project's own read_only, which reads the instance with the programs'
+# reader and does nothing else.
 #
 #   bench/run.sh            full run (median of 3; instances cached)
 #   bench/run.sh --quick    10^5 cells, one run each: a smoke test
-#   bench/run.sh --sizes "1000000" --runs 5 --families "blob"
+#   bench/run.sh --sizes "1000000" --runs 5 --families "blob" --orders "random"
 #
 # Instances are generated once with make_instance and kept in
 # ${TRI_BENCH_CACHE:-$HOME/.cache/trilattice-bench}, outside the source tree.
+# The yardstick's source is ${TRI_YARDSTICK:-../shared/bench/parse_floor.cpp
+# beside the checkout}; without it the column shows "-".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sizes="100000 1000000 10000000"
 families="blob tree repeats far"
+orders="raster random"
 runs=3
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -20,7 +27,8 @@ while [ $# -gt 0 ]; do
     --sizes) sizes="$2"; shift ;;
     --runs) runs="$2"; shift ;;
     --families) families="$2"; shift ;;
-    *) echo "usage: bench/run.sh [--quick] [--sizes LIST] [--runs N] [--families LIST]" >&2; exit 2 ;;
+    --orders) orders="$2"; shift ;;
+    *) echo "usage: bench/run.sh [--quick] [--sizes LIST] [--runs N] [--families LIST] [--orders LIST]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -31,6 +39,12 @@ cmake --build --preset release >/dev/null
 bin="$root/build/release/bin"
 cache="${TRI_BENCH_CACHE:-$HOME/.cache/trilattice-bench}"
 mkdir -p "$cache"
+yard_src="${TRI_YARDSTICK:-$root/../shared/bench/parse_floor.cpp}"
+yard=""
+if [ -s "$yard_src" ]; then
+  yard="$cache/parse_floor"
+  [ "$yard" -nt "$yard_src" ] || g++ -O2 -o "$yard" "$yard_src"
+fi
 
 # Every lattice program the build lists, after the read-only baseline.
 programs="read_only $(awk '$2 == "lattice" { print $1 }' "$root/build/release/programs.txt" | tr '\n' ' ')"
@@ -43,25 +57,38 @@ measure() {
   echo "$(( (t1 - t0) / 1000 ))e-6 $(tail -n 1 "$cache/.time")"
 }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# The median time and the peak of $runs runs: prints "seconds peak_kb".
+timed() {
+  local times="" peak=0 s kb
+  for _ in $(seq "$runs"); do
+    read -r s kb <<< "$(measure "$1" "$2")"
+    times="$times $s"
+    [ "$kb" -gt "$peak" ] && peak=$kb
+  done
+  echo "$(echo $times | tr ' ' '\n' | median) $peak"
+}
+# One row: program family order cells seconds peak_kb yardstick read_only.
+row() {
+  awk -v p="$1" -v f="$2" -v o="$3" -v n="$4" -v t="$5" -v kb="$6" -v y="$7" -v b="$8" 'BEGIN {
+    printf "%-12s %-8s %-6s %9d %9.3f %9.1f %10.1f %8s %8s\n", p, f, o, n, t, kb / 1024, kb * 1024 / n,
+      (y > 0 ? sprintf("%.2f", t / y) : "-"), (b > 0 ? sprintf("%.2f", t / b) : "-") }'
+}
 
 printf "machine: %s, %s cores; %s\n" "$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)" "$(nproc)" "$(date -u +%Y-%m-%d)"
-printf "%-12s %-8s %9s %9s %9s %10s %8s\n" program family cells seconds "peak MB" bytes/cell "x read"
+printf "%-12s %-8s %-6s %9s %9s %9s %10s %8s %8s\n" program family order cells seconds "peak MB" bytes/cell "x yard" "x read"
 for family in $families; do
   for n in $sizes; do
-    inst="$cache/$family-$n.txt"
-    [ -s "$inst" ] || "$bin/make_instance" "$family" --cells "$n" --seed 1 > "$inst"
-    base=""
-    for p in $programs; do
-      times=""; peak=0
-      for _ in $(seq "$runs"); do
-        read -r s kb <<< "$(measure "$bin/$p" "$inst")"
-        times="$times $s"
-        [ "$kb" -gt "$peak" ] && peak=$kb
+    for order in $orders; do
+      inst="$cache/$family-$n-$order.txt"
+      [ -s "$inst" ] || "$bin/make_instance" "$family" --cells "$n" --seed 1 --order "$order" > "$inst"
+      y=0
+      [ -n "$yard" ] && read -r y _ <<< "$(timed "$yard" "$inst")"
+      base=0
+      for p in $programs; do
+        read -r t kb <<< "$(timed "$bin/$p" "$inst")"
+        [ "$p" = read_only ] && base=$t
+        row "$p" "$family" "$order" "$n" "$t" "$kb" "$y" "$base"
       done
-      t=$(echo $times | tr ' ' '\n' | median)
-      [ "$p" = read_only ] && base=$t
-      awk -v p="$p" -v f="$family" -v n="$n" -v t="$t" -v kb="$peak" -v b="$base" 'BEGIN {
-        printf "%-12s %-8s %9d %9.3f %9.1f %10.1f %8.2f\n", p, f, n, t, kb / 1024, kb * 1024 / n, (b > 0 ? t / b : 0) }'
     done
   done
 done
@@ -69,13 +96,8 @@ done
 for n in $sizes; do
   vals="$cache/values-$n.txt"
   [ -s "$vals" ] || "$bin/make_instance" values --cells "$n" --seed 1 > "$vals"
-  times=""; peak=0
-  for _ in $(seq "$runs"); do
-    read -r s kb <<< "$(measure "$bin/count_range" "$vals")"
-    times="$times $s"
-    [ "$kb" -gt "$peak" ] && peak=$kb
-  done
-  t=$(echo $times | tr ' ' '\n' | median)
-  awk -v n="$n" -v t="$t" -v kb="$peak" 'BEGIN {
-    printf "%-12s %-8s %9d %9.3f %9.1f %10.1f %8s\n", "count_range", "values", n, t, kb / 1024, kb * 1024 / n, "-" }'
+  y=0
+  [ -n "$yard" ] && read -r y _ <<< "$(timed "$yard" "$vals")"
+  read -r t kb <<< "$(timed "$bin/count_range" "$vals")"
+  row count_range values - "$n" "$t" "$kb" "$y" 0
 done

@@ -10,127 +10,189 @@ namespace tri {
 
 namespace {
 
-constexpr uint8_t kDir = 7, kTop = 1 << 5, kNoClass = 3;
+// One open cell of the search.
+struct Open {
+  int32_t e;       // its entry; -1 for an earlier copy at the root
+  int32_t up;      // low value, as an entry
+  int32_t cnt[3];  // the classes that the walk from it would gather
+  uint8_t left;    // directions still to look at
+  uint8_t cls;     // its class
+};
 
 // The class with the fewest gathered cells, the lower on a tie; kNoClass
 // when that class is empty, since then the walk removes nothing.
-uint8_t smallest_class(const std::array<int32_t, 3>& c) {
+uint8_t smallest_class(const int32_t* c) {
   int k = c[1] < c[0] ? 1 : 0;
-  if (c[2] < c[size_t(k)]) k = 2;
-  return c[size_t(k)] == 0 ? kNoClass : uint8_t(k);
+  if (c[2] < c[k]) k = 2;
+  return c[k] == 0 ? kNoClass : uint8_t(k);
 }
 
-void enter(Blocks& b, int32_t v, int32_t p) {
-  b.present[size_t(v)] = uint8_t(around_mask(b.set, (*b.xy)[size_t(v)]));
-  b.tin[size_t(v)] = b.up[size_t(v)] = b.t++;
-  b.par[size_t(v)] = p;
-  b.cnt[size_t(v)] = {0, 0, 0};
-  b.cnt[size_t(v)][size_t(color_class((*b.xy)[size_t(v)]))] = 1;
+// A step in an even direction raises the class by one, in an odd one
+// lowers it.
+uint8_t step_class(unsigned c, int d) { return uint8_t((c + (d & 1 ? 2 : 1)) % 3); }
+
+bool bit_set(const std::vector<uint64_t>& w, size_t b) { return (w[b >> 6] >> (b & 63)) & 1; }
+
+struct State {
+  Search& out;
+  std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
+  std::vector<int32_t> last;   // per rank: the last input position, then, once entered, the entry
+  std::vector<Open> stack;
+  int32_t entries = 0;
+};
+
+// Enters the cell at bit b, whose parent is the open cell with entry pe
+// (-1: none, or an earlier copy) in direction back (-1: none).
+void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
+  const CellSet& set = st.out.set;
+  int32_t e = st.entries++;
+  size_t r = rank_at(set, b);
+  st.out.bit[size_t(e)] = b;
+  st.out.idx[size_t(e)] = st.last[r];
+  st.out.par[size_t(e)] = pe;
+  st.out.cls[size_t(e)] = uint8_t(cls | kNoClass << 2);
+  st.last[r] = e;
+  st.seen[b >> 6] |= uint64_t{1} << (b & 63);
+  unsigned present = around_mask_at(set, b), visited = 0;
+  int32_t up = e;
+  for (unsigned m = present; m; m &= m - 1) {
+    int d = std::countr_zero(m);
+    size_t nb = step_bit(set, b, d);
+    if (!bit_set(st.seen, nb)) continue;
+    visited |= 1u << d;
+    if (d != back) up = std::min(up, st.last[rank_at(set, nb)]);
+  }
+  Open o{e, up, {0, 0, 0}, uint8_t(present & ~visited), cls};
+  o.cnt[cls] = 1;
+  st.stack.push_back(o);
 }
 
-void leave(Blocks& b, int32_t v) {
-  size_t sv = size_t(v);
-  b.state[sv] = uint8_t((b.state[sv] & ~(3 << 3)) | smallest_class(b.cnt[sv]) << 3);
-  int32_t p = b.par[sv];
-  if (p < 0) {
-    b.state[sv] |= kTop;
-    return;
+// The search tree from the cell at bit b: a root, or an earlier copy of a
+// repeated cell when copy is set.
+void tree(State& st, size_t b, uint8_t cls, bool copy) {
+  const CellSet& set = st.out.set;
+  if (copy)
+    st.stack.push_back(Open{-1, 0, {0, 0, 0}, uint8_t(around_mask_at(set, b)), cls});
+  else
+    enter(st, b, cls, -1, -1);
+  while (!st.stack.empty()) {
+    Open& o = st.stack.back();
+    if (o.left) {
+      int d = std::countr_zero(unsigned(o.left));
+      o.left = uint8_t(o.left & (o.left - 1));
+      size_t nb = step_bit(set, o.e < 0 ? b : size_t(st.out.bit[size_t(o.e)]), d);
+      if (bit_set(st.seen, nb)) continue;  // entered below this cell since
+      int32_t pe = o.e;
+      enter(st, nb, step_class(o.cls, d), pe, pe < 0 ? -1 : (d + 3) % 6);
+      continue;
+    }
+    Open c = o;
+    st.stack.pop_back();
+    if (c.e < 0) continue;
+    st.out.cls[size_t(c.e)] = uint8_t((st.out.cls[size_t(c.e)] & 3) | smallest_class(c.cnt) << 2);
+    if (st.stack.empty() || st.stack.back().e < 0) continue;  // a root's child tops its block
+    Open& p = st.stack.back();
+    p.up = std::min(p.up, c.up);
+    if (c.up > p.e) {
+      st.out.par[size_t(c.e)] = -1;  // hangs from p by a bridge
+    } else {
+      for (int k = 0; k < 3; ++k) p.cnt[k] += c.cnt[k];
+    }
   }
-  size_t sp = size_t(p);
-  b.up[sp] = std::min(b.up[sp], b.up[sv]);
-  if (b.up[sv] > b.tin[sp]) {
-    b.state[sv] |= kTop;  // hangs from p by a bridge
-  } else {
-    for (size_t c = 0; c < 3; ++c) b.cnt[sp][c] += b.cnt[sv][c];
+}
+
+// The cells of a bitmap laid out as the set's words, ascending.
+std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& words) {
+  size_t total = 0;
+  for (uint64_t w : words) total += size_t(std::popcount(w));
+  std::vector<Cell> out;
+  if (!set.direct || set.stride > 4 * total + 4096) {
+    out.reserve(total);
+    for_each_bit(set, words, [&](Cell c) { out.push_back(c); });
+    sort_cells(out);
+    return out;
   }
+  // Counting sort by x: the bits come by rows, so each column keeps its y
+  // ascending.
+  out.resize(total);
+  std::vector<uint32_t> start(set.stride + 1, 0);
+  auto each = [&](auto&& f) {
+    size_t row = 0, row_end = set.stride;
+    for (size_t i = 0; i < words.size(); ++i)
+      for (uint64_t w = words[i]; w; w &= w - 1) {
+        size_t b = i * 64 + size_t(std::countr_zero(w));
+        while (b >= row_end) row_end += set.stride, ++row;
+        f(b - (row_end - set.stride), row);
+      }
+  };
+  each([&](size_t ix, size_t) { ++start[ix + 1]; });
+  for (size_t x = 0; x < set.stride; ++x) start[x + 1] += start[x];
+  each([&](size_t ix, size_t iy) {
+    out[start[ix]++] = Cell{int32_t(set.x0 + int64_t(ix)), int32_t(set.y0 + int64_t(iy))};
+  });
+  return out;
 }
 
 }  // namespace
 
-Blocks number_cells(const std::vector<Cell>& xy) {
-  Blocks b;
-  b.xy = &xy;
-  b.set = make_set(xy);
-  b.last.resize(size_t(rank_cells(b.set)));
-  for (size_t i = 0; i < xy.size(); ++i) b.last[member_slot(b.set, xy[i])] = int32_t(i);
-  return b;
-}
-
-void dfs(Blocks& b) {
-  size_t n = b.xy->size();
-  b.tin.assign(n, -1);
-  b.up.assign(n, 0);
-  b.par.assign(n, -1);
-  b.cnt.resize(n);
-  b.state.assign(n, 0);
-  b.present.assign(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    if (b.tin[i] >= 0) continue;
-    enter(b, int32_t(i), -1);
-    int32_t v = int32_t(i);
-    while (v >= 0) {  // the parent links are the stack
-      size_t sv = size_t(v);
-      int d = b.state[sv] & kDir;
-      unsigned rest = unsigned(b.present[sv]) >> d;  // directions still to look at
-      if (rest == 0) {
-        leave(b, v);
-        v = b.par[sv];
-        continue;
-      }
-      d += std::countr_zero(rest);
-      b.state[sv] = uint8_t((b.state[sv] & ~kDir) | (d + 1));
-      int32_t u = b.last[present_slot(b.set, (*b.xy)[sv], d)];
-      if (u == b.par[sv]) continue;
-      if (b.tin[size_t(u)] >= 0) {
-        b.up[sv] = std::min(b.up[sv], b.tin[size_t(u)]);
-      } else {
-        enter(b, u, v);
-        v = u;
-      }
-    }
+Search search(const std::vector<Cell>& xy) {
+  Search out;
+  out.set = make_set(xy);
+  size_t cells = size_t(rank_cells(out.set));
+  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), std::vector<int32_t>(cells, -1), {}};
+  // The last copy of each cell from the end; the earlier copies, ascending.
+  std::vector<int32_t> copies;
+  for (size_t i = xy.size(); i-- > 0;) {
+    int32_t& l = st.last[member_slot(out.set, xy[i])];
+    if (l >= 0)
+      copies.push_back(int32_t(i));
+    else
+      l = int32_t(i);
   }
-}
-
-std::vector<Cell> dfs2(Blocks& b) {
-  const std::vector<Cell>& xy = *b.xy;
-  size_t n = xy.size();
-  std::vector<int32_t>().swap(b.up);
-  std::vector<std::array<int32_t, 3>>().swap(b.cnt);
-  std::vector<uint8_t>().swap(b.present);
-  // Cells in entry order, so that a parent comes before its children.
-  std::vector<int32_t> order(n);
-  for (size_t v = 0; v < n; ++v) order[size_t(b.tin[v])] = int32_t(v);
-  // Per cell: the lowest index strictly above it in its block (in tin), and
-  // the classes removed by the walks that gather it (state bits 0-2).
-  std::vector<int32_t>& above = b.tin;
-  std::vector<Cell> out;
-  for (int32_t v : order) {
-    size_t sv = size_t(v);
-    uint8_t st = b.state[sv];
-    int32_t lowest = std::numeric_limits<int32_t>::max();
-    unsigned mask = 0;
-    if (!(st & kTop)) {
-      size_t sp = size_t(b.par[sv]);
-      lowest = std::min(above[sp], b.par[sv]);
-      mask = b.state[sp] & 7u;
-    }
-    above[sv] = lowest;
-    // A walk starts at v when no earlier walk gathered it: no cell above it
-    // in its block has a lower index.
-    unsigned k = (st >> 3) & 3u;
-    if (v < lowest && k != kNoClass) mask |= 1u << k;
-    b.state[sv] = uint8_t((st & ~7u) | mask);
-    if ((mask >> color_class(xy[sv])) & 1) out.push_back(xy[sv]);
+  std::reverse(copies.begin(), copies.end());
+  // Room for every cell at once (a chain), so the stack never moves; pages
+  // that the search never reaches are never touched.
+  st.stack.reserve(cells + 1);
+  out.bit.resize(cells);
+  out.idx.resize(cells);
+  out.par.resize(cells);
+  out.cls.resize(cells);
+  size_t next_copy = 0;
+  for (size_t i = 0; i < xy.size(); ++i) {
+    size_t b = bit_index(out.set, xy[i]);
+    bool copy = next_copy < copies.size() && size_t(copies[next_copy]) == i;
+    if (copy)
+      ++next_copy;
+    else if (bit_set(st.seen, b))
+      continue;
+    tree(st, b, uint8_t(color_class(xy[i])), copy);
   }
-  sort_cells(out);
-  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
+std::vector<Cell> walks(Search& s) {
+  size_t cells = s.idx.size();
+  // Per entry, once its parent is done: idx becomes the lowest position at
+  // or above it in its block, cls bits 4-6 the classes removed by the walks
+  // that gather it.
+  std::vector<uint64_t> removed(s.set.words.size(), 0);
+  for (size_t e = 0; e < cells; ++e) {
+    int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
+    unsigned mask = 0;
+    if (p >= 0) lowest = s.idx[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
+    unsigned c = s.cls[e], k = (c >> 2) & 3;
+    // A walk starts here when no cell above it in its block comes first.
+    if (s.idx[e] < lowest && k != kNoClass) mask |= 1u << k;
+    s.idx[e] = std::min(lowest, s.idx[e]);
+    s.cls[e] = uint8_t((c & 15) | mask << 4);
+    if ((mask >> (c & 3)) & 1) removed[s.bit[e] >> 6] |= uint64_t{1} << (s.bit[e] & 63);
+  }
+  return ascending(s.set, removed);
+}
+
 std::vector<Cell> colors(const std::vector<Cell>& xy) {
-  Blocks b = number_cells(xy);
-  dfs(b);
-  return dfs2(b);
+  Search s = search(xy);
+  return walks(s);
 }
 
 }  // namespace tri

@@ -1,23 +1,33 @@
 // The block strategy: split the graph of neighbouring cells at its bridges
 // and delete from every block its smallest colour class.
 //
-// dfs is the low-link search over the whole graph, in index order, with an
-// explicit stack: it enters the cells in the order of the plain recursive
-// search and gives the same entry times (tin), low values (up) and search
-// forest (parent links; a cell's children, in the order they were entered,
-// are the cells whose parent it is, by ascending tin). It also counts the
-// colour classes that the walk from each cell would gather.
-// dfs2 stands for all the walks at once: a walk from s gathers s and the
-// cells below it in its block and removes its own smallest class; a cell is
-// removed when some walk that starts at or above it in its block picked its
-// class. One pass in entry order decides that for every cell, so cells that
-// later walks gather again are not visited again.
+// The search works in the order of the cell set's bits, not of the input:
+// every per-cell array is indexed by a cell's rank in the set (neighbours
+// are near) or by its entry in the search (the walks read it in order), so
+// the input order costs nothing beyond the first pass over it.
 //
-// Cost: O(n) time and about 40 bytes per cell beyond the input; no
-// recursion.
+// search is the low-link search over the whole graph with an explicit stack
+// of one small entry per open cell. It starts from the input positions in
+// order and, within a cell, steps in direction order, so it enters the
+// cells as the plain recursive search over neighbour lists does. A cell's
+// position is its last copy's; an earlier copy of a repeated cell is a root
+// of its own that no neighbour links back to, so each of its children tops
+// a block. Visited cells are bits of a second bitmap; when a cell is
+// entered, its visited neighbours other than its parent are exactly its
+// ancestors that it reaches by a non-tree edge, so its low value comes from
+// them alone; a neighbour visited later lies below it and changes nothing.
+// walks stands for all the walks at once: a walk starts at a cell unless a
+// cell above it in its block has a lower position, gathers the cells below
+// it in its block and removes its own smallest class (the lower class on a
+// tie); a cell is removed when a walk that gathers it picked its class. One
+// pass in entry order decides that for every cell, a removal bitmap keeps
+// each cell once, and one counting sort by x puts the answer in order.
+//
+// Cost: O(n) time; per distinct cell 17 bytes of entry record and 4 bytes
+// of rank array, 24 bytes per open cell of the stack, and three bitmaps of
+// the cell set's size.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,26 +36,22 @@
 
 namespace tri {
 
-struct Blocks {
-  const std::vector<Cell>* xy = nullptr;
-  CellSet set;                       // the cells, ranked
-  std::vector<int32_t> last;         // index map: the last position of each cell
-  std::vector<int32_t> tin, up, par;  // entry time, low value, parent (-1 for a root)
-  std::vector<std::array<int32_t, 3>> cnt;  // classes gathered by the walk from a cell
-  std::vector<uint8_t> state;        // next direction (bits 0-2), walk's class (3-4), top (5)
-  std::vector<uint8_t> present;      // the directions in which a cell has a neighbour
-  int32_t t = 0;                     // search timer
+inline constexpr uint8_t kNoClass = 3;
+
+// The search's record, one entry per distinct cell, in the order entered.
+struct Search {
+  CellSet set;                // the cells, ranked
+  std::vector<uint64_t> bit;  // the cell's bit in set
+  std::vector<int32_t> idx;   // its input position (of its last copy)
+  std::vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
+  std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
 };
 
-// The index of the neighbour of cell i in direction d, or -1.
-inline int32_t neighbour(const Blocks& b, int32_t i, int d) {
-  int32_t s = around_slot(b.set, (*b.xy)[size_t(i)], d);
-  return s < 0 ? -1 : b.last[size_t(s)];
-}
+Search search(const std::vector<Cell>& xy);
 
-Blocks number_cells(const std::vector<Cell>& xy);
-void dfs(Blocks& b);
-std::vector<Cell> dfs2(Blocks& b);
+// The removal list from a finished search, ascending, each cell once. Uses
+// up idx and cls.
+std::vector<Cell> walks(Search& s);
 
 // The removal list of the block strategy, ascending, each cell once.
 std::vector<Cell> colors(const std::vector<Cell>& xy);

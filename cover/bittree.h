@@ -1,5 +1,6 @@
-// A set of small integers 0..n-1 as a tree of 64-bit words: insert, erase
-// and the smallest member in O(log64 n), n / 8 bytes and a little more.
+// A set of small integers 0..n-1 as a tree of 64-bit words: insert, erase,
+// the smallest member and the next member in O(log64 n), n / 8 bytes and a
+// little more.
 #pragma once
 
 #include <bit>
@@ -44,6 +45,26 @@ inline void bt_erase(BitTree& b, size_t i) {
 inline size_t bt_min(const BitTree& b) {
   size_t i = 0;
   for (size_t l = b.level.size(); l-- > 0;) i = i * 64 + size_t(std::countr_zero(b.level[l][i]));
+  return i;
+}
+
+// The smallest member at or after i, or kEnd when there is none.
+inline constexpr size_t kEnd = ~size_t{0};
+
+inline size_t bt_next(const BitTree& b, size_t i) {
+  size_t l = 0;
+  for (; l < b.level.size(); ++l) {  // up until a word holds a member at or after i
+    size_t w = i >> 6;
+    if (w >= b.level[l].size()) return kEnd;
+    uint64_t m = b.level[l][w] & (~uint64_t{0} << (i & 63));
+    if (m) {
+      i = w * 64 + size_t(std::countr_zero(m));
+      break;
+    }
+    i = w + 1;
+  }
+  if (l == b.level.size()) return kEnd;
+  while (l-- > 0) i = i * 64 + size_t(std::countr_zero(b.level[l][i]));
   return i;
 }
 

@@ -1,18 +1,49 @@
 #include "cover/cover.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
-#include "cover/bittree.h"
+#include "cover/ranked.h"
 #include "lattice/triangle.h"
 
 namespace tri {
+
+namespace {
+
+// The ids follow the input, so in a list in random order whatever is looked
+// up around a cell lies anywhere in memory. These fetch it a few cells
+// ahead, in steps, each step bringing what the next one reads to find its
+// address. Bitmaps only; a table's lookups are left as they are.
+
+// The set's words and ranks of p's row and the rows above and below.
+void fetch_words(const CellSet& s, Cell p) {
+  if (!s.direct) return;
+  prefetch_around(s, p);
+  size_t b = bit_index(s, p);
+  __builtin_prefetch(&s.base[(b - s.stride) >> 6]);
+  __builtin_prefetch(&s.base[b >> 6]);
+  __builtin_prefetch(&s.base[(b + s.stride) >> 6]);
+}
+
+// The entries of a per-member array around the member p, once its words
+// are at hand.
+template <class T>
+void fetch_slots(const CellSet& s, Cell p, const T& a) {
+  if (!s.direct || a.empty()) return;
+  size_t b = bit_index(s, p), last = a.size() - 1;
+  __builtin_prefetch(a.data() + std::min(rank_at(s, b - s.stride), last));
+  __builtin_prefetch(a.data() + std::min(rank_at(s, b), last));
+  __builtin_prefetch(a.data() + std::min(rank_at(s, b + s.stride), last));
+}
+
+}  // namespace
 
 Incidence build_incidence(const std::vector<Cell>& cells) {
   Incidence inc;
   inc.set = make_set(cells);
   inc.id_of_slot.assign(size_t(rank_cells(inc.set)), -1);
-  std::vector<uint8_t> seen(inc.id_of_slot.size());
+  big_vector<uint8_t> seen(inc.id_of_slot.size());
   auto id = [&](size_t slot, Cell c) {
     int32_t& k = inc.id_of_slot[slot];
     if (k < 0) {
@@ -20,7 +51,13 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
       inc.cell_of.push_back(c);
     }
   };
-  for (Cell p : cells) {
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i + 32 < cells.size()) fetch_words(inc.set, cells[i + 32]);
+    if (i + 16 < cells.size()) {
+      fetch_slots(inc.set, cells[i + 16], inc.id_of_slot);
+      fetch_slots(inc.set, cells[i + 16], seen);
+    }
+    Cell p = cells[i];
     size_t sp = member_slot(inc.set, p);
     if (seen[sp]) continue;  // a repeat finds its triangles numbered already
     seen[sp] = 1;
@@ -36,6 +73,7 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   }
   inc.cell_tris.resize(inc.cell_of.size());
   for (size_t c = 0; c < inc.cell_of.size(); ++c) {
+    if (c + 16 < inc.cell_of.size()) prefetch_around(inc.set, inc.cell_of[c + 16]);
     unsigned m = around_mask(inc.set, inc.cell_of[c]);
     unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
     inc.cell_tris[c] = uint8_t(tris | unsigned(color_class(inc.cell_of[c])) << 6);
@@ -46,27 +84,36 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
 std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
   size_t N = inc.cell_of.size();
   int groups = by_class ? 3 : 1;
-  // ranked[g][k - 1]: the cells of group g with live count k.
-  std::array<std::array<BitTree, 6>, 3> ranked;
-  std::array<std::array<size_t, 6>, 3> size{};
-  for (int g = 0; g < groups; ++g)
-    for (BitTree& b : ranked[size_t(g)]) bt_init(b, N);
+  std::array<Ranked, 3> ranked;  // per group: the cells by live count
+  for (int g = 0; g < groups; ++g) rk_init(ranked[size_t(g)], N);
   auto group = [&](size_t c) { return by_class ? size_t(inc.cell_tris[c] >> 6) : 0; };
-  for (size_t c = 0; c < N; ++c) {
-    int k = std::popcount(unsigned(inc.cell_tris[c] & 63));
-    bt_insert(ranked[group(c)][size_t(k - 1)], c);
-    ++size[group(c)][size_t(k - 1)];
-  }
+  for (size_t c = 0; c < N; ++c) rk_insert(ranked[group(c)], std::popcount(unsigned(inc.cell_tris[c] & 63)), c);
   auto lose = [&](Cell p, int d, int bit) {  // the triangle at bit of p's neighbour d has died
     size_t c = size_t(inc.id_of_slot[present_slot(inc.set, p, d)]);
-    size_t g = group(c);
+    Ranked& r = ranked[group(c)];
     int k = std::popcount(unsigned(inc.cell_tris[c] & 63));
-    bt_erase(ranked[g][size_t(k - 1)], c);
-    --size[g][size_t(k - 1)];
+    rk_erase(r, k, c);
     inc.cell_tris[c] = uint8_t(inc.cell_tris[c] & ~(1u << bit));
-    if (k > 1) {
-      bt_insert(ranked[g][size_t(k - 2)], c);
-      ++size[g][size_t(k - 2)];
+    if (k > 1) rk_insert(r, k - 1, c);
+  };
+  // The next picks are, most of the time, the members that follow the last
+  // pick in its ranked set: ahead holds them, and the cells a few places on
+  // are fetched step by step.
+  constexpr int kAhead = 12;
+  size_t ahead[kAhead];
+  int have = 0, ahead_k = 0;
+  size_t ahead_g = 0;
+  auto fetch_ranks = [&](size_t c) {  // the cell_tris and rank lines of c's neighbours
+    Cell p = inc.cell_of[c];
+    if (!inc.set.direct) return;
+    unsigned m = around_mask(inc.set, p);
+    for (; m; m &= m - 1) {
+      int d = std::countr_zero(m);
+      int32_t u = inc.id_of_slot[present_slot(inc.set, p, d)];
+      if (u < 0) continue;
+      __builtin_prefetch(&inc.cell_tris[size_t(u)]);
+      size_t g = by_class ? size_t((color_class(p) + (d & 1 ? 2 : 1)) % 3) : 0;
+      __builtin_prefetch(&ranked[g].low[size_t(u) >> 6]);
     }
   };
   std::vector<Cell> removed;
@@ -77,13 +124,23 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
     int best_k = 0;
     for (size_t g = 0; g < size_t(groups); ++g) {
       int k = 6;
-      while (k > 0 && size[g][size_t(k - 1)] == 0) --k;
+      while (k > 0 && ranked[g].size[size_t(k - 1)] == 0) --k;
       if (k >= best_k) best_g = g, best_k = k;
     }
-    BitTree& from = ranked[best_g][size_t(best_k - 1)];
-    size_t r = bt_min(from);
-    bt_erase(from, r);
-    --size[best_g][size_t(best_k - 1)];
+    Ranked& from = ranked[best_g];
+    size_t r = rk_min(from, best_k);
+    rk_erase(from, best_k, r);
+    if (have > 0 && ahead_g == best_g && ahead_k == best_k && ahead[0] == r) {
+      std::copy(ahead + 1, ahead + have, ahead);
+      --have;
+    } else {
+      have = 0, ahead_g = best_g, ahead_k = best_k;
+    }
+    for (size_t last = have ? ahead[have - 1] : r; have < kAhead; ahead[have++] = last)
+      if ((last = rk_next(from, best_k, last)) == kEnd) break;
+    if (have > 10) fetch_words(inc.set, inc.cell_of[ahead[10]]);
+    if (have > 6) fetch_slots(inc.set, inc.cell_of[ahead[6]], inc.id_of_slot);
+    if (have > 3) fetch_ranks(ahead[3]);
     Cell p = inc.cell_of[r];
     removed.push_back(p);
     unsigned tris = inc.cell_tris[r] & 63;

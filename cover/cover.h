@@ -11,9 +11,13 @@
 //
 // run_cover ranks the cells by live count (6 down to 1; a cell whose count
 // falls to 0 can never be picked again) and, within a count, by smallest
-// id. Each count has one bit-tree of ids, per class for the class rule.
-// Picking and re-ranking are O(log64 N); the whole loop is O(T log64 N).
-// Memory: about 14 bytes per numbered cell plus the cell set.
+// id, in one ranked set of ids (cover/ranked.h), per class for the class
+// rule. Picking and re-ranking are O(log64 N); the whole loop is
+// O(T log64 N). Memory: about 15 bytes per numbered cell plus the cell set.
+//
+// The ids follow the input, so with the cells in random order the lookups
+// around a cell land anywhere: both passes fetch them a few cells ahead,
+// and the large per-cell arrays sit on huge pages (lattice/pages.h).
 #pragma once
 
 #include <cstdint>
@@ -21,14 +25,15 @@
 
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
+#include "lattice/pages.h"
 
 namespace tri {
 
 struct Incidence {
   std::vector<Cell> cell_of;        // the cell of each id
-  std::vector<uint8_t> cell_tris;   // live triangles (bits 0-5) and class (bits 6-7) per id
+  big_vector<uint8_t> cell_tris;    // live triangles (bits 0-5) and class (bits 6-7) per id
   CellSet set;                      // all the listed cells, ranked
-  std::vector<int32_t> id_of_slot;  // the id of each member of set, or -1
+  big_vector<int32_t> id_of_slot;   // the id of each member of set, or -1
   uint64_t triangles = 0;           // T
 };
 

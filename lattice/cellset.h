@@ -151,25 +151,49 @@ inline int32_t around_slot(const CellSet& s, Cell p, int d) {
   return around(p, d, q) ? slot_of(s, q) : -1;
 }
 
-// Calls f(cell) for every member: by rows (y, then x) when direct, in no
-// particular order otherwise.
+// The member whose bit is b.
+inline Cell cell_at(const CellSet& s, size_t b) {
+  if (s.direct) return Cell{int32_t(s.x0 + int64_t(b % s.stride)), int32_t(s.y0 + int64_t(b / s.stride))};
+  uint64_t key = s.keys[b >> 6];
+  int64_t tx = int64_t(key >> 32) - (int64_t{1} << 28), ty = int64_t(key & 0xffffffffu) - (int64_t{1} << 28);
+  return Cell{int32_t(tx * 8 + int64_t(b & 7)), int32_t(ty * 8 + int64_t((b >> 3) & 7))};
+}
+
+// The bit of the neighbour in direction d of the member at bit b, when that
+// neighbour is a member too.
+inline size_t step_bit(const CellSet& s, size_t b, int d) {
+  if (s.direct) return size_t(int64_t(b) + s.step[d]);
+  Cell q;
+  around(cell_at(s, b), d, q);
+  return bit_index(s, q);
+}
+
+// around_mask of the member at bit b.
+inline unsigned around_mask_at(const CellSet& s, size_t b) {
+  if (!s.direct) return around_mask_slow(s, cell_at(s, b));
+  size_t w = s.stride;
+  return unsigned(test_bit(s, b - 1)) | unsigned(test_bit(s, b - w)) << 1 | unsigned(test_bit(s, b - w + 1)) << 2 |
+         unsigned(test_bit(s, b + 1)) << 3 | unsigned(test_bit(s, b + w)) << 4 | unsigned(test_bit(s, b + w - 1)) << 5;
+}
+
+// Calls f(cell) for every bit set in words, a bitmap laid out as s.words:
+// by rows (y, then x) when direct, in no particular order otherwise.
 template <class F>
-void for_each_cell(const CellSet& s, F&& f) {
-  for (size_t i = 0; i < s.words.size(); ++i) {
-    uint64_t w = s.words[i];
+void for_each_bit(const CellSet& s, const std::vector<uint64_t>& words, F&& f) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    uint64_t w = words[i];
     while (w) {
       size_t b = size_t(std::countr_zero(w));
       w &= w - 1;
-      if (s.direct) {
-        size_t pos = i * 64 + b;
-        f(Cell{int32_t(s.x0 + int64_t(pos % s.stride)), int32_t(s.y0 + int64_t(pos / s.stride))});
-      } else {
-        int64_t tx = int64_t(s.keys[i] >> 32) - (int64_t{1} << 28);
-        int64_t ty = int64_t(s.keys[i] & 0xffffffffu) - (int64_t{1} << 28);
-        f(Cell{int32_t(tx * 8 + int64_t(b & 7)), int32_t(ty * 8 + int64_t(b >> 3))});
-      }
+      f(cell_at(s, i * 64 + b));
     }
   }
+}
+
+// Calls f(cell) for every member, in the order of for_each_bit.
+template <class F>
+void for_each_cell(const CellSet& s, F&& f) {
+  for_each_bit(s, s.words, f);
 }
 
 }  // namespace tri

@@ -1,6 +1,8 @@
-// The block strategy against a plainly literal form: an ordered index map,
+// The block strategy against a plainly literal form (an ordered index map,
 // neighbour lists, the recursive search and recursive walks, class lists
-// and an ordered chosen set.
+// and an ordered chosen set) on small instances, and against the search in
+// input order that it replaced on instances of every family, in raster and
+// in random order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,10 @@
 #include <set>
 
 #include "blocks/colors.h"
+#include "lattice/io.h"
+#include "tests/blocks_oracle.h"
 #include "tests/cells.h"
+#include "tests/run.h"
 
 using namespace tri;
 
@@ -79,14 +84,47 @@ std::vector<Cell> random_cells(std::mt19937& rng) {
   return tri::random_cells(rng, rng() % 40, {span, span});
 }
 
-// ch as the explicit search gives it: the cells whose parent is v, by entry.
-std::vector<std::vector<int>> children(const Blocks& b) {
+// ch as the search in input order gives it: the cells whose parent is v,
+// by entry.
+std::vector<std::vector<int>> children(const oracle::Blocks& b) {
   std::vector<std::vector<int>> ch(b.par.size());
   std::vector<int> by_tin(b.par.size());
   for (size_t v = 0; v < b.par.size(); ++v) by_tin[size_t(b.tin[v])] = int(v);
   for (int v : by_tin)
     if (b.par[size_t(v)] >= 0) ch[size_t(b.par[size_t(v)])].push_back(v);
   return ch;
+}
+
+// The literal search as the bitmap-order search records it: the last
+// copies in order of entry, and for each the entry of its parent when the
+// two share a block, -1 when it tops one.
+struct Record {
+  std::vector<int32_t> idx, par;
+  friend bool operator==(const Record&, const Record&) = default;
+};
+
+Record literal_record(const Literal& lit) {
+  size_t n = lit.xy.size();
+  std::map<Cell, int> last;
+  for (size_t i = 0; i < n; ++i) last[lit.xy[i]] = int(i);
+  std::vector<int> by_tin(n), parent(n, -1), entry(n, -1);
+  for (size_t v = 0; v < n; ++v) by_tin[size_t(lit.tin[v])] = int(v);
+  for (size_t v = 0; v < n; ++v)
+    for (int u : lit.ch[v]) parent[size_t(u)] = int(v);
+  Record r;
+  for (int v : by_tin) {
+    if (last[lit.xy[size_t(v)]] != v) continue;
+    entry[size_t(v)] = int(r.idx.size());
+    int p = parent[size_t(v)];
+    bool top = p < 0 || lit.up[size_t(v)] > lit.tin[size_t(p)];
+    r.idx.push_back(v);
+    r.par.push_back(top ? -1 : entry[size_t(p)]);
+  }
+  return r;
+}
+
+Record record(const Search& s) {
+  return {{s.idx.begin(), s.idx.end()}, {s.par.begin(), s.par.end()}};
 }
 
 TEST(Blocks, SearchMatchesRecursiveForm) {
@@ -96,24 +134,31 @@ TEST(Blocks, SearchMatchesRecursiveForm) {
     Literal lit;
     lit.xy = xy;
     std::vector<Cell> want = lit.run();
-    Blocks b = number_cells(xy);
-    dfs(b);
+    oracle::Blocks b = oracle::number_cells(xy);
+    oracle::dfs(b);
     ASSERT_EQ(b.tin, lit.tin);
     ASSERT_EQ(b.up, lit.up);
     ASSERT_EQ(children(b), lit.ch);
-    ASSERT_EQ(dfs2(b), want);
+    ASSERT_EQ(oracle::dfs2(b), want);
+    Search s = search(xy);
+    ASSERT_EQ(record(s), literal_record(lit));
+    ASSERT_EQ(walks(s), want);
     ASSERT_EQ(colors(xy), want);
   }
 }
 
 TEST(Blocks, WalkBelowTheTop) {
   std::vector<Cell> xy = {{-1, 1}, {2, -1}, {1, -1}, {0, 0}, {1, 0}};
-  Blocks b = number_cells(xy);
-  dfs(b);
+  oracle::Blocks b = oracle::number_cells(xy);
+  oracle::dfs(b);
   EXPECT_EQ(b.tin, (std::vector<int32_t>{0, 3, 2, 1, 4}));
   EXPECT_EQ(b.up, (std::vector<int32_t>{0, 1, 1, 1, 1}));
   EXPECT_EQ(children(b), (std::vector<std::vector<int>>{{3}, {4}, {1}, {2}, {}}));
-  EXPECT_EQ(dfs2(b), (std::vector<Cell>{{1, -1}, {2, -1}}));
+  EXPECT_EQ(oracle::dfs2(b), (std::vector<Cell>{{1, -1}, {2, -1}}));
+  // Entered 0, 3, 2, 1, 4; the edge 0-3 is a bridge.
+  Search s = search(xy);
+  EXPECT_EQ(record(s), (Record{{0, 3, 2, 1, 4}, {-1, -1, 1, 2, 3}}));
+  EXPECT_EQ(walks(s), (std::vector<Cell>{{1, -1}, {2, -1}}));
 }
 
 TEST(Blocks, Examples) {
@@ -138,12 +183,16 @@ TEST(Blocks, Examples) {
 
 TEST(Blocks, NumberingKeepsTheLastOccurrence) {
   std::vector<Cell> xy = {{0, 0}, {1, 0}, {0, 0}};
-  Blocks b = number_cells(xy);
+  oracle::Blocks b = oracle::number_cells(xy);
   std::vector<std::vector<int>> g(3);
   for (int i = 0; i < 3; ++i)
     for (int d = 0; d < 6; ++d)
-      if (int u = neighbour(b, i, d); u >= 0) g[size_t(i)].push_back(u);
+      if (int u = oracle::neighbour(b, i, d); u >= 0) g[size_t(i)].push_back(u);
   EXPECT_EQ(g, (std::vector<std::vector<int>>{{1}, {2}, {1}}));
+  // The first (0, 0) is a root that nothing links back to: it enters (1, 0),
+  // which enters the last (0, 0), position 2, across a bridge.
+  Search s = search(xy);
+  EXPECT_EQ(record(s), (Record{{1, 2}, {-1, -1}}));
 }
 
 // Deep searches need no deep stack: a chain and a band of two million cells.
@@ -154,6 +203,53 @@ TEST(Blocks, DeepChainAndBand) {
   for (int i = 0; i < 1000000; ++i) band.push_back({i, 0}), band.push_back({i, 1});
   std::vector<Cell> out = colors(band);
   EXPECT_GT(out.size(), 600000u);
+}
+
+std::vector<Cell> parse(const std::string& text) {
+  Scanner sc = scan_memory(text.data(), text.size());
+  int32_t n = 0, cost = 0;
+  double gamma = 0;
+  std::vector<Cell> xy;
+  read_text(sc, n, cost, gamma, xy, 1u << 30);
+  return xy;
+}
+
+// Every family of the instance maker, in raster and in random order.
+TEST(Blocks, FamiliesMatchTheInputOrderSearch) {
+  for (const char* family : {"blob", "sparse", "rows", "tree", "ring", "repeats", "far"})
+    for (const char* order : {"raster", "random"})
+      for (int cells : {500, 30000})
+        for (int seed = 1; seed <= 2; ++seed) {
+          std::string args = std::string(family) + " --cells " + std::to_string(cells) + " --seed " +
+                             std::to_string(seed) + " --order " + order;
+          RunResult r = run_program("make_instance", "", args);
+          ASSERT_EQ(r.status, 0) << r.err;
+          std::vector<Cell> xy = parse(r.out);
+          ASSERT_EQ(colors(xy), oracle::colors(xy)) << args;
+        }
+}
+
+// Shuffled patches with many repeats, bands of rows and patches at the
+// ends of the 32-bit range, where steps off the range lead nowhere and
+// the bitmap's border meets the edge.
+TEST(Blocks, RepeatsBandsAndEdgesMatchTheInputOrderSearch) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    int w = 1 + int(rng() % 200), h = 1 + int(rng() % 6);
+    if (round % 3 == 0) std::swap(w, h);
+    size_t n = size_t(w) * size_t(h) * (1 + rng() % 3) / 2;
+    std::vector<Cell> xy = tri::random_cells(rng, n, {w, h, n / 2 + 1, round % 4 == 3 ? 2 : 0});
+    if (round % 4 == 1)
+      for (Cell& c : xy) c = {c.x + INT_MIN, c.y + (INT_MAX - h + 1)};
+    if (round % 4 == 2)  // two patches at opposite corners: a scattered set
+      for (size_t i = 0; i < xy.size(); i += 2) xy[i] = {xy[i].x + (INT_MAX - w + 1), xy[i].y + INT_MIN};
+    ASSERT_EQ(colors(xy), oracle::colors(xy)) << round;
+  }
+  // A long row with one triangle: few removals across a wide bitmap.
+  std::vector<Cell> row = {{0, 1}};
+  for (int x = 0; x < 20000; ++x) row.push_back({x, 0});
+  std::shuffle(row.begin(), row.end(), rng);
+  EXPECT_EQ(colors(row), (std::vector<Cell>{{0, 0}}));
 }
 
 }  // namespace

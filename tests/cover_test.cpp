@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <random>
@@ -11,6 +12,7 @@
 #include <unordered_set>
 
 #include "cover/cover.h"
+#include "cover/ranked.h"
 #include "tests/cells.h"
 
 using namespace tri;
@@ -159,6 +161,34 @@ TEST(Cover, Examples) {
     Incidence a = build_incidence(r.in), b = build_incidence(r.in);
     EXPECT_EQ(run_cover(a, false), r.single);
     EXPECT_EQ(run_cover(b, true), r.by_class);
+  }
+}
+
+// The ranked ids against one ordered set per count: insert, erase, the
+// smallest and the next member, across block and tree boundaries.
+TEST(Cover, RankedMatchesOrderedSets) {
+  std::mt19937 rng(9);
+  for (size_t n : {1u, 63u, 64u, 65u, 5000u, 300000u}) {
+    Ranked r;
+    rk_init(r, n);
+    std::array<std::set<size_t>, 6> want;
+    for (int step = 0; step < 20000; ++step) {
+      int k = 1 + int(rng() % 6);
+      size_t i = rng() % n;
+      std::set<size_t>& w = want[size_t(k - 1)];
+      if (w.count(i)) {
+        rk_erase(r, k, i), w.erase(i);
+      } else {
+        rk_insert(r, k, i), w.insert(i);
+      }
+      ASSERT_EQ(r.size[size_t(k - 1)], w.size());
+      if (!w.empty()) {
+        ASSERT_EQ(rk_min(r, k), *w.begin());
+      }
+      size_t from = rng() % n;
+      auto it = w.upper_bound(from);
+      ASSERT_EQ(rk_next(r, k, from), it == w.end() ? kEnd : *it) << n << " " << from;
+    }
   }
 }
 
