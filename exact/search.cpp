@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <unordered_map>
 
 #include "lattice/triangle.h"
 
@@ -44,6 +45,12 @@ struct Group {
   std::vector<int32_t> order;        // the triangles in the order the packing takes them
 };
 
+// What is left of a search, as far as the rest of it can tell: the
+// surviving triangles with their kept corners, hashed in 128 bits.
+struct Key {
+  uint64_t a = 0, b = 0;
+};
+
 struct Search {
   const Group* g;
   std::vector<uint8_t> status;
@@ -53,9 +60,64 @@ struct Search {
   std::vector<int32_t> work, dom_stamp;      // cells to look at for dominance
   int32_t dom_mark = 0;
   std::vector<uint8_t> want;  // the status queued for each entry of queue
+  // States proven hopeless: the deletions any completion still needs. A
+  // state met again, after decisions elsewhere, is refuted at once.
+  std::vector<uint8_t> corners;  // per triangle: its kept corners as bits
+  Key key;
+  std::unordered_map<uint64_t, std::pair<uint64_t, int32_t>> memo;
+  std::vector<std::pair<Key, int32_t>> path;  // states of the current node, with their deletions
   int32_t dels = 0, budget = 0, mark = 0;
   uint64_t steps = 0, limit = 0;
 };
+
+// A well-mixed word from a counter (splitmix64): the keys' random words.
+uint64_t mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15u;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+// Takes triangle t into the key or out of it, with its kept corners.
+void flip(Search& s, int32_t t) {
+  uint64_t z = 2 * (8 * uint64_t(t) + s.corners[size_t(t)]);
+  s.key.a ^= mix(z);
+  s.key.b ^= mix(z + 1);
+}
+
+// Corner v of triangle t changes between kept and not.
+void turn(Search& s, int32_t t, int32_t v) {
+  const auto& c = s.g->tri[size_t(t)];
+  bool live = !s.hit[size_t(t)];
+  if (live) flip(s, t);
+  s.corners[size_t(t)] ^= uint8_t(c[0] == v ? 1 : c[1] == v ? 2 : 4);
+  if (live) flip(s, t);
+}
+
+// Whether the state is known hopeless with the deletions made; else notes
+// it, to be learnt should the node fail.
+bool hopeless(Search& s) {
+  auto it = s.memo.find(s.key.a);
+  if (it != s.memo.end() && it->second.first == s.key.b && s.dels + it->second.second > s.budget) return true;
+  s.path.push_back({s.key, s.dels});
+  return false;
+}
+
+// The node failed without running out of steps: every state it passed
+// through needs more deletions than the budget left it.
+void learn(Search& s) {
+  constexpr size_t kMost = size_t(1) << 22;
+  if (s.steps <= s.limit)
+    for (const auto& [k, dels] : s.path) {
+      auto it = s.memo.find(k.a);
+      if (it == s.memo.end()) {
+        if (s.memo.size() < kMost) s.memo.emplace(k.a, std::make_pair(k.b, s.budget - dels + 1));
+      } else if (it->second.first == k.b) {
+        it->second.second = std::max(it->second.second, s.budget - dels + 1);
+      }
+    }
+  s.path.clear();
+}
 
 // Assigns c and everything that follows from it; false on a contradiction
 // or when the budget is exceeded.
@@ -73,13 +135,17 @@ bool assign(Search& s, int32_t c, uint8_t st) {
     // Every count is updated before a contradiction is reported, so that
     // undo_to can take the whole assignment back.
     if (w == kDel) {
-      for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) ++s.hit[size_t(g.list[size_t(k)])];
+      for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
+        int32_t t = g.list[size_t(k)];
+        if (s.hit[size_t(t)]++ == 0) flip(s, t);
+      }
       if (++s.dels > s.budget) return false;
       continue;
     }
     bool clash = false;
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
+      turn(s, t, v);
       ++s.kept[size_t(t)];
       if (s.hit[size_t(t)]) continue;
       if (s.kept[size_t(t)] == 3) clash = true;
@@ -101,8 +167,12 @@ void undo_to(Search& s, size_t mark) {
     uint8_t w = s.status[size_t(v)];
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
-      if (w == kDel) --s.hit[size_t(t)];
-      else --s.kept[size_t(t)];
+      if (w == kDel) {
+        if (--s.hit[size_t(t)] == 0) flip(s, t);
+      } else {
+        turn(s, t, v);
+        --s.kept[size_t(t)];
+      }
     }
     if (w == kDel) --s.dels;
     s.status[size_t(v)] = kOpen;
@@ -229,7 +299,7 @@ bool keep_dominated(Search& s, size_t since) {
           if (!s.hit[size_t(g.list[size_t(k)])]) covers = t[0] == b || t[1] == b || t[2] == b;
         }
         if (!covers) continue;
-        if (!assign(s, int32_t(a), kKeep)) return false;
+        if (!assign(s, int32_t(a), kKeep) || hopeless(s)) return false;
         break;
       }
     }
@@ -259,12 +329,14 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
   std::vector<Frame> stack;
   bool ok = true;
   for (;;) {
-    s.steps += 1 + g.tri.size();  // a step costs a pass over the triangles
+    ++s.steps;
     int32_t t = -1;
-    if (ok) ok = keep_dominated(s, since);
+    s.path.clear();
+    if (ok) ok = !hopeless(s) && keep_dominated(s, since);
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
+      s.steps += g.tri.size();  // the bound is a pass over the triangles
       t = bound(s, lower);
       if (s.dels + lower > s.budget) ok = false;
       if (ok && t < 0) {
@@ -272,6 +344,7 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
         return Found::kYes;
       }
     }
+    if (!ok) learn(s);
     if (ok) {
       Frame f{};
       f.mark = s.trail.size();
@@ -309,6 +382,8 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.stamp.assign(g.pos.size(), 0);
   s.owner.assign(g.pos.size(), 0);
   s.dom_stamp.assign(g.pos.size(), 0);
+  s.corners.assign(g.tri.size(), 0);
+  for (size_t t = 0; t < g.tri.size(); ++t) flip(s, int32_t(t));
   s.budget = budget;
   s.limit = limit;
   s.steps = used;
@@ -327,12 +402,27 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
   std::vector<uint8_t> found;
   for (size_t c = 0; c < g.pos.size(); ++c) {
     if (s.status[c] != kOpen) continue;
+    size_t mark = s.trail.size();
     if (witness[c] != kDel) {
       assign(s, int32_t(c), kKeep);
       continue;
     }
-    size_t mark = s.trail.size();
-    Found r = assign(s, int32_t(c), kKeep) ? search(s, found, kAll) : Found::kNo;
+    Found r = Found::kNo;
+    if (assign(s, int32_t(c), kKeep)) {
+      // Dominance near the cells just decided first, which with the
+      // states already refuted settles a question along a band or ring in
+      // a few steps; within the cost of a few passes over the group, else
+      // from every cell, as the search within one group of many cells
+      // then takes fewer nodes.
+      uint64_t limit = s.limit;
+      s.limit = std::min(limit, s.steps + 4 * (1 + g.tri.size()));
+      r = search(s, found, mark);
+      s.limit = limit;
+      if (r == Found::kGaveUp && s.steps <= limit) {
+        undo_to(s, mark);
+        r = assign(s, int32_t(c), kKeep) ? search(s, found, kAll) : Found::kNo;
+      }
+    }
     undo_to(s, mark);
     if (r == Found::kGaveUp) return r;
     if (r == Found::kYes) {
