@@ -352,6 +352,10 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
       f.m = 0;
       for (int32_t u : g.tri[size_t(t)])
         if (s.status[size_t(u)] == kOpen) f.cand[size_t(f.m++)] = u;
+      // The lowest position is deleted first: the list found then keeps
+      // the high positions the decisions by position ask about.
+      for (int32_t i = 1; i < f.m; ++i)
+        for (int32_t k = i; k > 0 && f.cand[size_t(k - 1)] < f.cand[size_t(k)]; --k) std::swap(f.cand[size_t(k - 1)], f.cand[size_t(k)]);
       ok = assign(s, f.cand[0], kDel);
       since = f.mark;
       stack.push_back(f);
