@@ -1,5 +1,6 @@
-// The exact search: groups, the packing bound, dominance, the branch and
-// bound that counts, and the decisions by position against a witness.
+// The exact search: groups, the packing bound, dominance, the states
+// refuted before, the branch and bound that counts, and the decisions by
+// position against a witness.
 #include "exact/search.h"
 
 #include <algorithm>
@@ -46,7 +47,10 @@ struct Group {
 };
 
 // What is left of a search, as far as the rest of it can tell: the
-// surviving triangles with their kept corners, hashed in 128 bits.
+// surviving triangles with their kept corners, hashed in 128 bits. A cell
+// in no surviving triangle is kept at no cost, and dominance, the bound
+// and the branches look at nothing else, so two states with one key need
+// the same deletions from there on.
 struct Key {
   uint64_t a = 0, b = 0;
 };

@@ -10,9 +10,11 @@
 // the highest down against a witness, a shortest list that agrees with the
 // decisions so far: a cell the witness keeps is kept, and for one it
 // deletes the same branch and bound asks whether some list of that length
-// keeps it. The searches use an explicit stack; each step costs a pass over
-// the group's triangles. The work is exponential in the worst case; a step
-// budget per group turns a hopeless instance into an error, not a hang.
+// keeps it. The searches use an explicit stack; a node costs a pass over
+// the group's triangles, and states a node has refuted are remembered by a
+// hash, so that along a band or a ring each question is settled in a few
+// steps. The work is exponential in the worst case; a step budget per group
+// turns a hopeless instance into an error, not a hang.
 #pragma once
 
 #include <cstdint>

@@ -163,6 +163,28 @@ TEST(Subsets, MatchesTheOracleOnEveryFamily) {
   EXPECT_GT(compared, 150);
 }
 
+// Along a ring or a band a question of the second phase is refuted by a
+// chain of forced decisions to the far end; a state that chain passed
+// through is refuted again at once, so the work grows with the length, not
+// its square (the oracle compares the answers up to 400 cells above).
+TEST(Subsets, BandsAndRingsInStepsLinearInTheirLength) {
+  struct Case {
+    const char* family;
+    int cells;
+  };
+  // rows of 2000 cells: a band two rows high.
+  for (auto [f, cells] : {Case{"ring", 1000}, Case{"ring", 4000}, Case{"ring", 16000}, Case{"rows", 2000}}) {
+    std::vector<Cell> xy = generate(f, cells, 1, "raster");
+    ExactResult got = exact_cover(xy, 1'000'000'000);
+    ASSERT_TRUE(got.solved) << f << " " << cells;
+    EXPECT_LT(got.steps, 100u * uint64_t(cells)) << f << " " << cells;
+    EXPECT_EQ(got.lower, int64_t(got.positions.size()));
+    CellSet left = make_set(xy);
+    for (int32_t k : got.positions) erase(left, xy[size_t(k)]);
+    EXPECT_FALSE(has_triangle(left, TriangleTest::kAnchoredPairs));
+  }
+}
+
 // Many groups: each has its own budget, so however many easy groups an
 // instance holds, a budget that fits one of them answers it.
 TEST(Subsets, BudgetIsPerGroup) {
