@@ -511,6 +511,34 @@ Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positi
   return o;
 }
 
+// Across a band more than two rows high the breadth-first packing leaves
+// gaps; a sweep along one lattice axis packs it better. When the packing
+// does not already prove the smallest colour class, the sweeps along the
+// three axes are tried and the order with the largest packing kept.
+// O(triangles log triangles) per sweep.
+void sweep_if_better(Group& g, const std::vector<Cell>& xy) {
+  int32_t size = 0;
+  smallest_class(g, size);
+  int32_t best = root_bound(g);
+  if (best >= size) return;
+  std::vector<int32_t> keep = g.order;
+  std::vector<std::array<int64_t, 2>> at(g.tri.size());
+  for (int axis = 0; axis < 3; ++axis) {
+    for (size_t t = 0; t < g.tri.size(); ++t) {
+      int64_t x = 0, y = 0;
+      for (int32_t c : g.tri[t]) x += xy[size_t(g.pos[size_t(c)])].x, y += xy[size_t(g.pos[size_t(c)])].y;
+      if (axis == 0) at[t] = {x, y};
+      else if (axis == 1) at[t] = {y, x};
+      else at[t] = {x + y, x};
+    }
+    std::iota(g.order.begin(), g.order.end(), 0);
+    std::sort(g.order.begin(), g.order.end(), [&](int32_t a, int32_t b) { return at[size_t(a)] < at[size_t(b)]; });
+    int32_t lower = root_bound(g);
+    if (lower > best) best = lower, keep = g.order;
+  }
+  g.order = keep;
+}
+
 int32_t find_root(std::vector<int32_t>& up, int32_t a) {
   while (up[size_t(a)] != a) a = up[size_t(a)] = up[size_t(up[size_t(a)])];
   return a;
@@ -614,6 +642,7 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
     // From a triangle far from the first one: an end of the strip.
     std::vector<uint8_t> seen(g.tri.size());
     breadth_first(g, breadth_first(g, 0, seen), seen);
+    sweep_if_better(g, xy);
   }
   return groups;
 }
