@@ -68,6 +68,7 @@ struct Search {
   // state met again, after decisions elsewhere, is refuted at once.
   std::vector<uint8_t> corners;  // per triangle: its kept corners as bits
   Key key;
+  bool remember = false;  // the second phase of a large group: its questions meet the same states
   std::unordered_map<uint64_t, std::pair<uint64_t, int32_t>> memo;
   std::vector<std::pair<Key, int32_t>> path;  // states of the current node, with their deletions
   int32_t dels = 0, budget = 0, mark = 0;
@@ -83,7 +84,8 @@ uint64_t mix(uint64_t x) {
 }
 
 // Takes triangle t into the key or out of it, with its kept corners.
-void flip(Search& s, int32_t t) {
+inline void flip(Search& s, int32_t t) {
+  if (!s.remember) return;
   uint64_t z = 2 * (8 * uint64_t(t) + s.corners[size_t(t)]);
   s.key.a ^= mix(z);
   s.key.b ^= mix(z + 1);
@@ -92,7 +94,7 @@ void flip(Search& s, int32_t t) {
 // Corner v of triangle t changes between kept and not.
 void turn(Search& s, int32_t t, int32_t v) {
   const auto& c = s.g->tri[size_t(t)];
-  bool live = !s.hit[size_t(t)];
+  bool live = s.remember && !s.hit[size_t(t)];
   if (live) flip(s, t);
   s.corners[size_t(t)] ^= uint8_t(c[0] == v ? 1 : c[1] == v ? 2 : 4);
   if (live) flip(s, t);
@@ -101,6 +103,7 @@ void turn(Search& s, int32_t t, int32_t v) {
 // Whether the state is known hopeless with the deletions made; else notes
 // it, to be learnt should the node fail.
 bool hopeless(Search& s) {
+  if (!s.remember) return false;
   auto it = s.memo.find(s.key.a);
   if (it != s.memo.end() && it->second.first == s.key.b && s.dels + it->second.second > s.budget) return true;
   s.path.push_back({s.key, s.dels});
@@ -149,7 +152,7 @@ bool assign(Search& s, int32_t c, uint8_t st) {
     bool clash = false;
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
-      turn(s, t, v);
+      if (s.remember) turn(s, t, v);
       ++s.kept[size_t(t)];
       if (s.hit[size_t(t)]) continue;
       if (s.kept[size_t(t)] == 3) clash = true;
@@ -174,7 +177,7 @@ void undo_to(Search& s, size_t mark) {
       if (w == kDel) {
         if (--s.hit[size_t(t)] == 0) flip(s, t);
       } else {
-        turn(s, t, v);
+        if (s.remember) turn(s, t, v);
         --s.kept[size_t(t)];
       }
     }
@@ -381,7 +384,7 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
   }
 }
 
-Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used) {
+Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember = false) {
   Search s;
   s.g = &g;
   s.status.assign(g.pos.size(), kOpen);
@@ -391,6 +394,7 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.owner.assign(g.pos.size(), 0);
   s.dom_stamp.assign(g.pos.size(), 0);
   s.corners.assign(g.tri.size(), 0);
+  s.remember = remember;
   for (size_t t = 0; t < g.tri.size(); ++t) flip(s, int32_t(t));
   s.budget = budget;
   s.limit = limit;
@@ -424,7 +428,7 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
       // then takes fewer nodes.
       uint64_t limit = s.limit;
       s.limit = std::min(limit, s.steps + 4 * (1 + g.tri.size()));
-      r = search(s, found, mark);
+      r = s.remember ? search(s, found, mark) : Found::kGaveUp;
       s.limit = limit;
       if (r == Found::kGaveUp && s.steps <= limit) {
         undo_to(s, mark);
@@ -496,12 +500,12 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best) 
 }
 
 // Solves one group within limit steps; appends its positions when solved.
-Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positions) {
+Outcome solve_group(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions) {
   std::vector<uint8_t> best;
   Outcome o = count_group(g, limit, best);
   if (!o.solved) return o;
   // The positions, from the highest down.
-  Search s = start_search(g, o.found, limit, o.steps);
+  Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= remember);
   Found r = decide_by_witness(s, best);
   o.steps = s.steps;
   o.solved = r != Found::kGaveUp;
@@ -514,9 +518,11 @@ Outcome solve_group(const Group& g, uint64_t limit, std::vector<int32_t>& positi
 // Across a band more than two rows high the breadth-first packing leaves
 // gaps; a sweep along one lattice axis packs it better. When the packing
 // does not already prove the smallest colour class, the sweeps along the
-// three axes are tried and the order with the largest packing kept.
+// three axes are tried and the order with the largest packing kept; not
+// for a small group, which the search settles sooner than the sweeps.
 // O(triangles log triangles) per sweep.
 void sweep_if_better(Group& g, const std::vector<Cell>& xy) {
+  if (g.tri.size() < 2000) return;
   int32_t size = 0;
   smallest_class(g, size);
   int32_t best = root_bound(g);
@@ -649,7 +655,7 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
 
 }  // namespace
 
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps) {
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember) {
   ExactResult res;
   std::vector<Group> groups = make_groups(xy);
   res.groups = int32_t(groups.size());
@@ -665,7 +671,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps) {
       res.lower += root_bound(g);
       continue;
     }
-    Outcome o = solve_group(g, group_steps, res.positions);
+    Outcome o = solve_group(g, group_steps, remember, res.positions);
     res.steps += o.steps;
     res.found += o.found;
     res.lower += o.lower;

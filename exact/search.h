@@ -45,7 +45,11 @@ struct ExactResult {
 
 // group_steps bounds the work on each group; the first group that needs
 // more makes the search give up (the others then get their bounds only).
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps);
+// Groups of at least remember triangles remember the states their second
+// phase has refuted; a small group costs little per question however often
+// it is asked, and the tests set 0 to compare the remembering with the
+// oracle on small instances.
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember = 1000);
 
 // A proven lower bound on the length of every removal list: per group, the
 // fewest cells when the search proves them within the given number of

@@ -77,7 +77,7 @@ TEST(Subsets, MatchesThePlainFrame) {
     size_t n = rng() % 15;
     std::vector<Cell> xy = random_cells(rng, n, 2 + int(rng() % 4));
     std::vector<int32_t> want = plain_frame(xy, round % 2 == 0);
-    ExactResult r = exact_cover(xy, 1u << 30);
+    ExactResult r = exact_cover(xy, 1u << 30, round % 3 == 0 ? 0 : 1000);
     ASSERT_TRUE(r.solved);
     ASSERT_EQ(r.positions, want);
   }
@@ -156,6 +156,10 @@ TEST(Subsets, MatchesTheOracleOnEveryFamily) {
           ASSERT_TRUE(got.solved) << f << " " << cells << " " << seed << " " << order;
           ASSERT_EQ(got.found, int64_t(got.positions.size()));
           ASSERT_EQ(got.lower, got.found);
+          // Every group remembering its refuted states: the same answer.
+          ExactResult all = exact_cover(xy, 1'000'000'000, 0);
+          ASSERT_TRUE(all.solved) << f << " " << cells << " " << seed << " " << order;
+          ASSERT_EQ(all.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
           if (!want.solved) continue;
           ++compared;
           ASSERT_EQ(got.positions, want.positions) << f << " " << cells << " " << seed << " " << order;
@@ -175,7 +179,7 @@ TEST(Subsets, BandsAndRingsInStepsLinearInTheirLength) {
   // rows of 2000 cells: a band two rows high.
   for (auto [f, cells] : {Case{"ring", 1000}, Case{"ring", 4000}, Case{"ring", 16000}, Case{"rows", 2000}}) {
     std::vector<Cell> xy = generate(f, cells, 1, "raster");
-    ExactResult got = exact_cover(xy, 1'000'000'000);
+    ExactResult got = exact_cover(xy, 1'000'000'000, 0);
     ASSERT_TRUE(got.solved) << f << " " << cells;
     EXPECT_LT(got.steps, 100u * uint64_t(cells)) << f << " " << cells;
     EXPECT_EQ(got.lower, int64_t(got.positions.size()));
