@@ -362,7 +362,8 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
       // The lowest position is deleted first: the list found then keeps
       // the high positions the decisions by position ask about.
       for (int32_t i = 1; i < f.m; ++i)
-        for (int32_t k = i; k > 0 && f.cand[size_t(k - 1)] < f.cand[size_t(k)]; --k) std::swap(f.cand[size_t(k - 1)], f.cand[size_t(k)]);
+        for (int32_t k = i; k > 0 && f.cand[size_t(k - 1)] < f.cand[size_t(k)]; --k)
+          std::swap(f.cand[size_t(k - 1)], f.cand[size_t(k)]);
       ok = assign(s, f.cand[0], kDel);
       since = f.mark;
       stack.push_back(f);
@@ -516,7 +517,7 @@ Outcome solve_group(const Group& g, uint64_t limit, size_t remember, std::vector
 }
 
 // Across a band more than two rows high the breadth-first packing leaves
-// gaps; a sweep along one lattice axis packs it better. When the packing
+// gaps; a sweep along one lattice axis often packs it better. When the packing
 // does not already prove the smallest colour class, the sweeps along the
 // three axes are tried and the order with the largest packing kept; not
 // for a small group, which the search settles sooner than the sweeps.
