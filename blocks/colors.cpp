@@ -13,7 +13,7 @@ namespace {
 // One open cell of the search.
 struct Open {
   int32_t e;       // its entry; -1 for an earlier copy at the root
-  int32_t up;      // low value, as an entry
+  int32_t cross;   // non-tree edges from its subtree to cells above it
   int32_t cnt[3];  // the classes that the walk from it would gather
   uint8_t left;    // directions still to look at
   uint8_t cls;     // its class
@@ -33,10 +33,17 @@ uint8_t step_class(unsigned c, int d) { return uint8_t((c + (d & 1 ? 2 : 1)) % 3
 
 bool bit_set(const std::vector<uint64_t>& w, size_t b) { return (w[b >> 6] >> (b & 63)) & 1; }
 
+// The six neighbours of bit b in a bitmap laid out as a direct set's words,
+// bit d for direction d.
+unsigned neighbour_bits(const std::vector<uint64_t>& w, size_t b, size_t stride) {
+  return unsigned(bit_set(w, b - 1)) | unsigned(bit_set(w, b - stride)) << 1 |
+         unsigned(bit_set(w, b - stride + 1)) << 2 | unsigned(bit_set(w, b + 1)) << 3 |
+         unsigned(bit_set(w, b + stride)) << 4 | unsigned(bit_set(w, b + stride - 1)) << 5;
+}
+
 struct State {
   Search& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
-  std::vector<int32_t> last;   // per rank: the last input position, then, once entered, the entry
   std::vector<Open> stack;
   int32_t entries = 0;
 };
@@ -46,23 +53,23 @@ struct State {
 void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   const CellSet& set = st.out.set;
   int32_t e = st.entries++;
-  size_t r = rank_at(set, b);
   st.out.bit[size_t(e)] = b;
-  st.out.idx[size_t(e)] = st.last[r];
   st.out.par[size_t(e)] = pe;
   st.out.cls[size_t(e)] = uint8_t(cls | kNoClass << 2);
-  st.last[r] = e;
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
   unsigned present = around_mask_at(set, b), visited = 0;
-  int32_t up = e;
-  for (unsigned m = present; m; m &= m - 1) {
-    int d = std::countr_zero(m);
-    size_t nb = step_bit(set, b, d);
-    if (!bit_set(st.seen, nb)) continue;
-    visited |= 1u << d;
-    if (d != back) up = std::min(up, st.last[rank_at(set, nb)]);
+  if (set.direct) {
+    visited = neighbour_bits(st.seen, b, set.stride) & present;
+  } else {
+    for (unsigned m = present; m; m &= m - 1) {
+      int d = std::countr_zero(m);
+      if (bit_set(st.seen, step_bit(set, b, d))) visited |= 1u << d;
+    }
   }
-  Open o{e, up, {0, 0, 0}, uint8_t(present & ~visited), cls};
+  // Every visited neighbour is an open ancestor: each but the parent is
+  // one edge from here to above.
+  unsigned above = back < 0 ? visited : visited & ~(1u << back);
+  Open o{e, std::popcount(above), {0, 0, 0}, uint8_t(present & ~visited), cls};
   o.cnt[cls] = 1;
   st.stack.push_back(o);
 }
@@ -81,7 +88,10 @@ void tree(State& st, size_t b, uint8_t cls, bool copy) {
       int d = std::countr_zero(unsigned(o.left));
       o.left = uint8_t(o.left & (o.left - 1));
       size_t nb = step_bit(set, o.e < 0 ? b : size_t(st.out.bit[size_t(o.e)]), d);
-      if (bit_set(st.seen, nb)) continue;  // entered below this cell since
+      if (bit_set(st.seen, nb)) {  // entered below since: an edge from below ends here
+        --o.cross;
+        continue;
+      }
       int32_t pe = o.e;
       enter(st, nb, step_class(o.cls, d), pe, pe < 0 ? -1 : (d + 3) % 6);
       continue;
@@ -92,10 +102,10 @@ void tree(State& st, size_t b, uint8_t cls, bool copy) {
     st.out.cls[size_t(c.e)] = uint8_t((st.out.cls[size_t(c.e)] & 3) | smallest_class(c.cnt) << 2);
     if (st.stack.empty() || st.stack.back().e < 0) continue;  // a root's child tops its block
     Open& p = st.stack.back();
-    p.up = std::min(p.up, c.up);
-    if (c.up > p.e) {
+    if (c.cross == 0) {
       st.out.par[size_t(c.e)] = -1;  // hangs from p by a bridge
     } else {
+      p.cross += c.cross;
       for (int k = 0; k < 3; ++k) p.cnt[k] += c.cnt[k];
     }
   }
@@ -139,11 +149,12 @@ Search search(const std::vector<Cell>& xy) {
   Search out;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
-  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), std::vector<int32_t>(cells, -1), {}};
+  out.pos.assign(cells, -1);
+  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
   // The last copy of each cell from the end; the earlier copies, ascending.
   std::vector<int32_t> copies;
   for (size_t i = xy.size(); i-- > 0;) {
-    int32_t& l = st.last[member_slot(out.set, xy[i])];
+    int32_t& l = out.pos[member_slot(out.set, xy[i])];
     if (l >= 0)
       copies.push_back(int32_t(i));
     else
@@ -154,7 +165,6 @@ Search search(const std::vector<Cell>& xy) {
   // that the search never reaches are never touched.
   st.stack.reserve(cells + 1);
   out.bit.resize(cells);
-  out.idx.resize(cells);
   out.par.resize(cells);
   out.cls.resize(cells);
   size_t next_copy = 0;
@@ -171,19 +181,25 @@ Search search(const std::vector<Cell>& xy) {
 }
 
 std::vector<Cell> walks(Search& s) {
-  size_t cells = s.idx.size();
-  // Per entry, once its parent is done: idx becomes the lowest position at
-  // or above it in its block, cls bits 4-6 the classes removed by the walks
-  // that gather it.
+  size_t cells = s.bit.size();
+  // Per entry, once its parent is done: low the lowest position at or above
+  // it in its block, cls bits 4-6 the classes removed by the walks that
+  // gather it.
+  std::vector<int32_t> low(cells);
   std::vector<uint64_t> removed(s.set.words.size(), 0);
+  // The positions come by rank, near in the set but not in entry order:
+  // fetched well ahead, since nothing else waits on them.
+  constexpr size_t ahead = 32;
   for (size_t e = 0; e < cells; ++e) {
+    if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, s.bit[e + ahead])]);
+    int32_t own = s.pos[rank_at(s.set, s.bit[e])];
     int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
     unsigned mask = 0;
-    if (p >= 0) lowest = s.idx[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
+    if (p >= 0) lowest = low[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
     unsigned c = s.cls[e], k = (c >> 2) & 3;
     // A walk starts here when no cell above it in its block comes first.
-    if (s.idx[e] < lowest && k != kNoClass) mask |= 1u << k;
-    s.idx[e] = std::min(lowest, s.idx[e]);
+    if (own < lowest && k != kNoClass) mask |= 1u << k;
+    low[e] = std::min(lowest, own);
     s.cls[e] = uint8_t((c & 15) | mask << 4);
     if ((mask >> (c & 3)) & 1) removed[s.bit[e] >> 6] |= uint64_t{1} << (s.bit[e] & 63);
   }

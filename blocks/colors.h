@@ -41,8 +41,8 @@ inline constexpr uint8_t kNoClass = 3;
 // The search's record, one entry per distinct cell, in the order entered.
 struct Search {
   CellSet set;                // the cells, ranked
+  std::vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
   std::vector<uint64_t> bit;  // the cell's bit in set
-  std::vector<int32_t> idx;   // its input position (of its last copy)
   std::vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
   std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
 };
@@ -50,7 +50,7 @@ struct Search {
 Search search(const std::vector<Cell>& xy);
 
 // The removal list from a finished search, ascending, each cell once. Uses
-// up idx and cls.
+// up cls.
 std::vector<Cell> walks(Search& s);
 
 // The removal list of the block strategy, ascending, each cell once.

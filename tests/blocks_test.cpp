@@ -124,7 +124,9 @@ Record literal_record(const Literal& lit) {
 }
 
 Record record(const Search& s) {
-  return {{s.idx.begin(), s.idx.end()}, {s.par.begin(), s.par.end()}};
+  Record r{{}, {s.par.begin(), s.par.end()}};
+  for (uint64_t b : s.bit) r.idx.push_back(s.pos[rank_at(s.set, size_t(b))]);
+  return r;
 }
 
 TEST(Blocks, SearchMatchesRecursiveForm) {
