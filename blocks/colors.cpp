@@ -152,9 +152,19 @@ Search search(const std::vector<Cell>& xy) {
   out.pos.assign(cells, -1);
   State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
   // The last copy of each cell from the end; the earlier copies, ascending.
+  // In any order but the set's the cells are far apart: their words are
+  // fetched two steps ahead, their positions one.
+  constexpr size_t ahead = 16;
+  const CellSet& set = out.set;
   std::vector<int32_t> copies;
   for (size_t i = xy.size(); i-- > 0;) {
-    int32_t& l = out.pos[member_slot(out.set, xy[i])];
+    if (i >= 2 * ahead) {
+      size_t b = bit_index(set, xy[i - 2 * ahead]);
+      __builtin_prefetch(&set.words[b >> 6]);
+      __builtin_prefetch(&set.base[b >> 6]);
+    }
+    if (i >= ahead) __builtin_prefetch(&out.pos[member_slot(set, xy[i - ahead])]);
+    int32_t& l = out.pos[member_slot(set, xy[i])];
     if (l >= 0)
       copies.push_back(int32_t(i));
     else
@@ -169,7 +179,8 @@ Search search(const std::vector<Cell>& xy) {
   out.cls.resize(cells);
   size_t next_copy = 0;
   for (size_t i = 0; i < xy.size(); ++i) {
-    size_t b = bit_index(out.set, xy[i]);
+    if (i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
+    size_t b = bit_index(set, xy[i]);
     bool copy = next_copy < copies.size() && size_t(copies[next_copy]) == i;
     if (copy)
       ++next_copy;
