@@ -143,6 +143,17 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
   return out;
 }
 
+// Whether consecutive input cells mostly lie in different cache lines of
+// the set, judged from the first few thousand.
+bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
+  size_t n = std::min(xy.size(), size_t{4096}), jumps = 0;
+  for (size_t i = 1; i < n; ++i) {
+    size_t a = bit_index(set, xy[i - 1]) >> 9, b = bit_index(set, xy[i]) >> 9;
+    jumps += a != b;
+  }
+  return 4 * jumps > n;
+}
+
 }  // namespace
 
 Search search(const std::vector<Cell>& xy) {
@@ -154,16 +165,19 @@ Search search(const std::vector<Cell>& xy) {
   // The last copy of each cell from the end; the earlier copies, ascending.
   // In any order but the set's the cells are far apart: their words are
   // fetched two steps ahead, their positions one.
+  // In the set's own order they are near, and fetching costs more than
+  // it saves: a sample of the input decides.
   constexpr size_t ahead = 16;
   const CellSet& set = out.set;
+  bool far = scattered(set, xy);
   std::vector<int32_t> copies;
   for (size_t i = xy.size(); i-- > 0;) {
-    if (i >= 2 * ahead) {
+    if (far && i >= 2 * ahead) {
       size_t b = bit_index(set, xy[i - 2 * ahead]);
       __builtin_prefetch(&set.words[b >> 6]);
       __builtin_prefetch(&set.base[b >> 6]);
     }
-    if (i >= ahead) __builtin_prefetch(&out.pos[member_slot(set, xy[i - ahead])]);
+    if (far && i >= ahead) __builtin_prefetch(&out.pos[member_slot(set, xy[i - ahead])]);
     int32_t& l = out.pos[member_slot(set, xy[i])];
     if (l >= 0)
       copies.push_back(int32_t(i));
@@ -179,7 +193,7 @@ Search search(const std::vector<Cell>& xy) {
   out.cls.resize(cells);
   size_t next_copy = 0;
   for (size_t i = 0; i < xy.size(); ++i) {
-    if (i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
+    if (far && i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
     size_t b = bit_index(set, xy[i]);
     bool copy = next_copy < copies.size() && size_t(copies[next_copy]) == i;
     if (copy)
