@@ -14,8 +14,11 @@
 // of its own that no neighbour links back to, so each of its children tops
 // a block. Visited cells are bits of a second bitmap; when a cell is
 // entered, its visited neighbours other than its parent are exactly its
-// ancestors that it reaches by a non-tree edge, so its low value comes from
-// them alone; a neighbour visited later lies below it and changes nothing.
+// ancestors that it reaches by a non-tree edge, and a neighbour found
+// visited later lies below it and ends such an edge there. Counting the
+// edges that start in a subtree less those that end in it gives the edges
+// from it to above, and its tree edge is a bridge when there are none: the
+// low-value test without looking up any neighbour's entry.
 // walks stands for all the walks at once: a walk starts at a cell unless a
 // cell above it in its block has a lower position, gathers the cells below
 // it in its block and removes its own smallest class (the lower class on a
@@ -23,9 +26,9 @@
 // pass in entry order decides that for every cell, a removal bitmap keeps
 // each cell once, and one counting sort by x puts the answer in order.
 //
-// Cost: O(n) time; per distinct cell 17 bytes of entry record and 4 bytes
-// of rank array, 24 bytes per open cell of the stack, and three bitmaps of
-// the cell set's size.
+// Cost: O(n) time; per distinct cell 13 bytes of entry record, 4 bytes of
+// positions by rank and 4 more in the walk pass, 24 bytes per open cell of
+// the stack, and three bitmaps of the cell set's size.
 #pragma once
 
 #include <cstdint>

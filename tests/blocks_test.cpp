@@ -149,6 +149,23 @@ TEST(Blocks, SearchMatchesRecursiveForm) {
   }
 }
 
+// Wider patches, dense and sparse, with repeats: deep trees whose tree
+// edges have many non-tree edges across them, so the bridges rest on
+// counts that cancel over long stretches of the search.
+TEST(Blocks, SearchMatchesRecursiveFormOnWidePatches) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 200; ++round) {
+    int w = 5 + int(rng() % 60), h = 5 + int(rng() % 60);
+    size_t n = size_t(w) * size_t(h) * (1 + rng() % 8) / 8;
+    Literal lit;
+    lit.xy = tri::random_cells(rng, n, {w, h, round % 2 ? n / 4 : 0, 0});
+    std::vector<Cell> want = lit.run();
+    Search s = search(lit.xy);
+    ASSERT_EQ(record(s), literal_record(lit)) << round;
+    ASSERT_EQ(walks(s), want) << round;
+  }
+}
+
 TEST(Blocks, WalkBelowTheTop) {
   std::vector<Cell> xy = {{-1, 1}, {2, -1}, {1, -1}, {0, 0}, {1, 0}};
   oracle::Blocks b = oracle::number_cells(xy);
