@@ -42,41 +42,68 @@ void fetch_slots(const CellSet& s, Cell p, const T& a) {
 Incidence build_incidence(const std::vector<Cell>& cells) {
   Incidence inc;
   inc.set = make_set(cells);
-  inc.id_of_slot.assign(size_t(rank_cells(inc.set)), -1);
-  big_vector<uint8_t> seen(inc.id_of_slot.size());
-  auto id = [&](size_t slot, Cell c) {
-    int32_t& k = inc.id_of_slot[slot];
-    if (k < 0) {
-      k = int32_t(inc.cell_of.size());
-      inc.cell_of.push_back(c);
-    }
-  };
+  const CellSet& s = inc.set;
+  size_t D = size_t(rank_cells(inc.set));
+  // A cell's id is the place of its first call in list order, a call being
+  // (the anchor's first position, its triangle k, the corner j): key
+  // 6 * position + 3 * k + j. So the list is read once, for each member's
+  // first position; the rest runs in the set's order, each member taking
+  // the least key of the triangles around it, and the ids are the ranks of
+  // those keys.
+  constexpr uint32_t kUnseen = ~uint32_t{0};
+  constexpr uint64_t kNoKey = ~uint64_t{0};
+  big_vector<uint32_t> first(D, kUnseen);
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (i + 32 < cells.size()) fetch_words(inc.set, cells[i + 32]);
-    if (i + 16 < cells.size()) {
-      fetch_slots(inc.set, cells[i + 16], inc.id_of_slot);
-      fetch_slots(inc.set, cells[i + 16], seen);
-    }
-    Cell p = cells[i];
-    size_t sp = member_slot(inc.set, p);
-    if (seen[sp]) continue;  // a repeat finds its triangles numbered already
-    seen[sp] = 1;
-    unsigned m = anchored(around_mask(inc.set, p));
-    for (int k = 0; k < 2; ++k) {  // directions 0 and 1, then 3 and 4
-      if (!((m >> k) & 1)) continue;
-      int d = anchor_dir(k);
-      Cell a, b;
-      around(p, d, a), around(p, d + 1, b);
-      id(sp, p), id(present_slot(inc.set, p, d), a), id(present_slot(inc.set, p, d + 1), b);
-      ++inc.triangles;
+    if (i + 16 < cells.size()) fetch_words(s, cells[i + 16]);
+    uint32_t& f = first[member_slot(s, cells[i])];
+    if (f == kUnseen) f = uint32_t(i);
+  }
+  auto slot_at = [&](size_t w, size_t b) {
+    return size_t(s.base[w]) + size_t(std::popcount(s.words[w] & ((uint64_t{1} << (b & 63)) - 1)));
+  };
+  big_vector<uint64_t> least(D, kNoKey);
+  for (size_t w = 0; w < s.words.size(); ++w) {
+    for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
+      size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
+      unsigned m = anchored(around_mask_at(s, b));
+      for (int k = 0; k < 2; ++k) {
+        if (!((m >> k) & 1)) continue;
+        int d = anchor_dir(k);
+        uint64_t at = uint64_t(first[sp]) * 6 + uint64_t(3 * k);
+        size_t corner[3] = {sp, rank_at(s, step_bit(s, b, d)), rank_at(s, step_bit(s, b, d + 1))};
+        for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], at + uint64_t(j));
+        ++inc.triangles;
+      }
     }
   }
-  inc.cell_tris.resize(inc.cell_of.size());
-  for (size_t c = 0; c < inc.cell_of.size(); ++c) {
-    if (c + 16 < inc.cell_of.size()) prefetch_around(inc.set, inc.cell_of[c + 16]);
-    unsigned m = around_mask(inc.set, inc.cell_of[c]);
-    unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
-    inc.cell_tris[c] = uint8_t(tris | unsigned(color_class(inc.cell_of[c])) << 6);
+  big_vector<uint32_t>().swap(first);
+  // Ranks of the least keys: one bit per possible key, and per word the
+  // bits before it.
+  std::vector<uint64_t> keys((cells.size() * 6 + 63) / 64 + 1, 0);
+  for (size_t sp = 0; sp < D; ++sp)
+    if (least[sp] != kNoKey) keys[least[sp] >> 6] |= uint64_t{1} << (least[sp] & 63);
+  std::vector<uint32_t> before(keys.size());
+  size_t N = 0;
+  for (size_t w = 0; w < keys.size(); ++w) before[w] = uint32_t(N), N += size_t(std::popcount(keys[w]));
+  inc.id_of_slot.resize(D);
+  inc.cell_of.resize(N);
+  inc.cell_tris.resize(N);
+  for (size_t w = 0; w < s.words.size(); ++w) {
+    for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
+      size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
+      uint64_t k = least[sp];
+      if (k == kNoKey) {
+        inc.id_of_slot[sp] = -1;
+        continue;
+      }
+      size_t id = before[k >> 6] + size_t(std::popcount(keys[k >> 6] & ((uint64_t{1} << (k & 63)) - 1)));
+      Cell c = cell_at(s, b);
+      unsigned m = around_mask_at(s, b);
+      unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
+      inc.id_of_slot[sp] = int32_t(id);
+      inc.cell_of[id] = c;
+      inc.cell_tris[id] = uint8_t(tris | unsigned(color_class(c)) << 6);
+    }
   }
   return inc;
 }

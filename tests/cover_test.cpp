@@ -117,6 +117,28 @@ TEST(Cover, BothRulesMatchTheLiteralLoop) {
   }
 }
 
+// Larger lists than above, so that the numbering by least key meets long
+// runs of repeats, many anchors per word and both layouts of the cell set
+// (dense patches as a bitmap, sparse ones as a table).
+TEST(Cover, LargeListsMatchTheLiteralLoop) {
+  std::mt19937 rng(43);
+  const Patch shapes[] = {{60, 60, 400, 0}, {200, 20, 50, 3}, {3000, 3000, 100, 2}, {90, 90, 2000, 0}};
+  for (int round = 0; round < 24; ++round) {
+    const Patch& shape = shapes[round % 4];
+    std::vector<Cell> cells = random_cells(rng, size_t(shape.w) * size_t(std::min(shape.h, 60)) / 2 + rng() % 500, shape);
+    LiteralIncidence lit = literal_build(cells);
+    Incidence inc = build_incidence(cells);
+    ASSERT_EQ(inc.cell_of, lit.cell_of) << round;
+    ASSERT_EQ(inc.triangles, lit.tri_cells.size());
+    for (size_t c = 0; c < inc.cell_of.size(); ++c) {
+      ASSERT_EQ(size_t(__builtin_popcount(inc.cell_tris[c] & 63)), lit.cell_tris[c].size());
+      ASSERT_EQ(inc.cell_tris[c] >> 6, color_class(inc.cell_of[c]));
+    }
+    bool by_class = round % 2;
+    ASSERT_EQ(run_cover(inc, by_class), literal_cover(lit, by_class)) << round;
+  }
+}
+
 TEST(Cover, Numbering) {
   struct Row {
     std::vector<Cell> in, cell_of;
