@@ -54,7 +54,12 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   constexpr uint64_t kNoKey = ~uint64_t{0};
   big_vector<uint32_t> first(D, kUnseen);
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (i + 16 < cells.size()) fetch_words(s, cells[i + 16]);
+    if (s.direct && i + 32 < cells.size()) {
+      size_t b = bit_index(s, cells[i + 32]);
+      __builtin_prefetch(&s.words[b >> 6]);
+      __builtin_prefetch(&s.base[b >> 6]);
+    }
+    if (s.direct && i + 12 < cells.size()) __builtin_prefetch(&first[member_slot(s, cells[i + 12])]);
     uint32_t& f = first[member_slot(s, cells[i])];
     if (f == kUnseen) f = uint32_t(i);
   }
@@ -85,24 +90,36 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   std::vector<uint32_t> before(keys.size());
   size_t N = 0;
   for (size_t w = 0; w < keys.size(); ++w) before[w] = uint32_t(N), N += size_t(std::popcount(keys[w]));
+  // Two passes in the set's order, each fetching a few slots ahead what it
+  // looks up or writes at random: the ids, then the ids' entries.
   inc.id_of_slot.resize(D);
+  constexpr size_t kAhead = 16;
+  for (size_t sp = 0; sp < D; ++sp) {
+    if (sp + kAhead < D && least[sp + kAhead] != kNoKey) {
+      __builtin_prefetch(&keys[least[sp + kAhead] >> 6]);
+      __builtin_prefetch(&before[least[sp + kAhead] >> 6]);
+    }
+    uint64_t k = least[sp];
+    inc.id_of_slot[sp] = k == kNoKey ? -1 : int32_t(before[k >> 6] + uint32_t(std::popcount(keys[k >> 6] & ((uint64_t{1} << (k & 63)) - 1))));
+  }
+  big_vector<uint64_t>().swap(least);
   inc.cell_of.resize(N);
   inc.cell_tris.resize(N);
   for (size_t w = 0; w < s.words.size(); ++w) {
     for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
       size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
-      uint64_t k = least[sp];
-      if (k == kNoKey) {
-        inc.id_of_slot[sp] = -1;
-        continue;
+      if (sp + kAhead < D && inc.id_of_slot[sp + kAhead] >= 0) {
+        size_t later = size_t(inc.id_of_slot[sp + kAhead]);
+        __builtin_prefetch(&inc.cell_of[later], 1);
+        __builtin_prefetch(&inc.cell_tris[later], 1);
       }
-      size_t id = before[k >> 6] + size_t(std::popcount(keys[k >> 6] & ((uint64_t{1} << (k & 63)) - 1)));
+      int32_t id = inc.id_of_slot[sp];
+      if (id < 0) continue;
       Cell c = cell_at(s, b);
       unsigned m = around_mask_at(s, b);
       unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
-      inc.id_of_slot[sp] = int32_t(id);
-      inc.cell_of[id] = c;
-      inc.cell_tris[id] = uint8_t(tris | unsigned(color_class(c)) << 6);
+      inc.cell_of[size_t(id)] = c;
+      inc.cell_tris[size_t(id)] = uint8_t(tris | unsigned(color_class(c)) << 6);
     }
   }
   return inc;
