@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "cover/ranked.h"
 #include "lattice/triangle.h"
@@ -37,11 +38,58 @@ void fetch_slots(const CellSet& s, Cell p, const T& a) {
   __builtin_prefetch(a.data() + std::min(rank_at(s, b + s.stride), last));
 }
 
+// The list-order build, for sets kept as tables: their slots follow the
+// hash, so the set's order would send every neighbour lookup anywhere,
+// while the list's order keeps a listed region's tiles at hand.
+Incidence build_by_list(const std::vector<Cell>& cells, CellSet set) {
+  Incidence inc;
+  inc.set = std::move(set);
+  inc.id_of_slot.assign(size_t(rank_cells(inc.set)), -1);
+  big_vector<uint8_t> seen(inc.id_of_slot.size());
+  auto id = [&](size_t slot, Cell c) {
+    int32_t& k = inc.id_of_slot[slot];
+    if (k < 0) {
+      k = int32_t(inc.cell_of.size());
+      inc.cell_of.push_back(c);
+    }
+  };
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i + 32 < cells.size()) fetch_words(inc.set, cells[i + 32]);
+    if (i + 16 < cells.size()) {
+      fetch_slots(inc.set, cells[i + 16], inc.id_of_slot);
+      fetch_slots(inc.set, cells[i + 16], seen);
+    }
+    Cell p = cells[i];
+    size_t sp = member_slot(inc.set, p);
+    if (seen[sp]) continue;  // a repeat finds its triangles numbered already
+    seen[sp] = 1;
+    unsigned m = anchored(around_mask(inc.set, p));
+    for (int k = 0; k < 2; ++k) {  // directions 0 and 1, then 3 and 4
+      if (!((m >> k) & 1)) continue;
+      int d = anchor_dir(k);
+      Cell a, b;
+      around(p, d, a), around(p, d + 1, b);
+      id(sp, p), id(present_slot(inc.set, p, d), a), id(present_slot(inc.set, p, d + 1), b);
+      ++inc.triangles;
+    }
+  }
+  inc.cell_tris.resize(inc.cell_of.size());
+  for (size_t c = 0; c < inc.cell_of.size(); ++c) {
+    if (c + 16 < inc.cell_of.size()) prefetch_around(inc.set, inc.cell_of[c + 16]);
+    unsigned m = around_mask(inc.set, inc.cell_of[c]);
+    unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
+    inc.cell_tris[c] = uint8_t(tris | unsigned(color_class(inc.cell_of[c])) << 6);
+  }
+  return inc;
+}
+
 }  // namespace
 
 Incidence build_incidence(const std::vector<Cell>& cells) {
+  CellSet set = make_set(cells);
+  if (!set.direct) return build_by_list(cells, std::move(set));
   Incidence inc;
-  inc.set = make_set(cells);
+  inc.set = std::move(set);
   const CellSet& s = inc.set;
   size_t D = size_t(rank_cells(inc.set));
   // A cell's id is the place of its first call in list order, a call being

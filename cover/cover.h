@@ -15,9 +15,10 @@
 // rule. Picking and re-ranking are O(log64 N); the whole loop is
 // O(T log64 N). Memory: about 15 bytes per numbered cell plus the cell set.
 //
-// The build reads the list once, for each member's first position, and
-// does the rest in the cell set's order (ids from the least key of each
-// cell's calls), so its cost hardly depends on the order of the list. The
+// On a bitmap the build reads the list once, for each member's first
+// position, and does the rest in the bitmap's order (ids from the least key
+// of each cell's calls), so its cost hardly depends on the order of the
+// list; on a table, whose slots follow the hash, it runs in list order. The
 // loop's ids still follow the input: with the cells in random order its
 // lookups around a cell land anywhere, so it fetches them a few picks
 // ahead, and the large per-cell arrays sit on huge pages (lattice/pages.h).
