@@ -85,9 +85,10 @@ Incidence build_by_list(const std::vector<Cell>& cells, CellSet set) {
 
 }  // namespace
 
-Incidence build_incidence(const std::vector<Cell>& cells) {
-  CellSet set = make_set(cells);
-  if (!set.direct) return build_by_list(cells, std::move(set));
+// The keys run to 6 n, which fits 32 bits for any list of fewer than about
+// 700 million cells: half the memory of 64-bit keys.
+template <class Key>
+Incidence build_by_key(const std::vector<Cell>& cells, CellSet set) {
   Incidence inc;
   inc.set = std::move(set);
   const CellSet& s = inc.set;
@@ -99,7 +100,7 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   // the least key of the triangles around it, and the ids are the ranks of
   // those keys.
   constexpr uint32_t kUnseen = ~uint32_t{0};
-  constexpr uint64_t kNoKey = ~uint64_t{0};
+  constexpr Key kNoKey = ~Key{0};
   big_vector<uint32_t> first(D, kUnseen);
   for (size_t i = 0; i < cells.size(); ++i) {
     if (s.direct && i + 32 < cells.size()) {
@@ -114,7 +115,7 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   auto slot_at = [&](size_t w, size_t b) {
     return size_t(s.base[w]) + size_t(std::popcount(s.words[w] & ((uint64_t{1} << (b & 63)) - 1)));
   };
-  big_vector<uint64_t> least(D, kNoKey);
+  big_vector<Key> least(D, kNoKey);
   for (size_t w = 0; w < s.words.size(); ++w) {
     for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
       size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
@@ -122,9 +123,9 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
       for (int k = 0; k < 2; ++k) {
         if (!((m >> k) & 1)) continue;
         int d = anchor_dir(k);
-        uint64_t at = uint64_t(first[sp]) * 6 + uint64_t(3 * k);
+        Key at = Key(Key(first[sp]) * 6 + Key(3 * k));
         size_t corner[3] = {sp, rank_at(s, step_bit(s, b, d)), rank_at(s, step_bit(s, b, d + 1))};
-        for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], at + uint64_t(j));
+        for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], Key(at + Key(j)));
         ++inc.triangles;
       }
     }
@@ -147,10 +148,10 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
       __builtin_prefetch(&keys[least[sp + kAhead] >> 6]);
       __builtin_prefetch(&before[least[sp + kAhead] >> 6]);
     }
-    uint64_t k = least[sp];
+    Key k = least[sp];
     inc.id_of_slot[sp] = k == kNoKey ? -1 : int32_t(before[k >> 6] + uint32_t(std::popcount(keys[k >> 6] & ((uint64_t{1} << (k & 63)) - 1))));
   }
-  big_vector<uint64_t>().swap(least);
+  big_vector<Key>().swap(least);
   inc.cell_of.resize(N);
   inc.cell_tris.resize(N);
   for (size_t w = 0; w < s.words.size(); ++w) {
@@ -171,6 +172,13 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
     }
   }
   return inc;
+}
+
+Incidence build_incidence(const std::vector<Cell>& cells) {
+  CellSet set = make_set(cells);
+  if (!set.direct) return build_by_list(cells, std::move(set));
+  if (cells.size() < (uint64_t{1} << 32) / 6 - 1) return build_by_key<uint32_t>(cells, std::move(set));
+  return build_by_key<uint64_t>(cells, std::move(set));
 }
 
 std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
