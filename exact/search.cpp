@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "lattice/triangle.h"
+#include "text/progress.h"
 
 namespace tri {
 
@@ -661,7 +662,13 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
   std::vector<Group> groups = make_groups(xy);
   res.groups = int32_t(groups.size());
   bool gave_up = false;
+  // Share done by cells, so that one giant group shows as the work it is.
+  uint64_t cells = 0, done = 0;
+  for (const Group& g : groups) cells += g.pos.size();
+  progress_phase("searching", cells);
   for (const Group& g : groups) {
+    progress_done(done);  // the groups before this one
+    done += g.pos.size();
     res.largest = std::max(res.largest, int32_t(g.pos.size()));
     if (gave_up) {
       // Past a group given up on: its bounds only, to say how far off the
