@@ -224,15 +224,6 @@ TEST(Blocks, DeepChainAndBand) {
   EXPECT_GT(out.size(), 600000u);
 }
 
-std::vector<Cell> parse(const std::string& text) {
-  Scanner sc = scan_memory(text.data(), text.size());
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  read_text(sc, n, cost, gamma, xy, 1u << 30);
-  return xy;
-}
-
 // Every family of the instance maker, in raster and in random order.
 TEST(Blocks, FamiliesMatchTheInputOrderSearch) {
   for (const char* family : {"blob", "sparse", "rows", "tree", "ring", "repeats", "far"})
@@ -243,7 +234,7 @@ TEST(Blocks, FamiliesMatchTheInputOrderSearch) {
                              std::to_string(seed) + " --order " + order;
           RunResult r = run_program("make_instance", "", args);
           ASSERT_EQ(r.status, 0) << r.err;
-          std::vector<Cell> xy = parse(r.out);
+          std::vector<Cell> xy = parse_cells(r.out);
           ASSERT_EQ(colors(xy), oracle::colors(xy)) << args;
         }
 }

@@ -1,4 +1,4 @@
-// Random cells for the unit tests: n cells in a w x h patch, some of them
+// Cells for the unit tests: parsed from instance text, or random: n cells in a w x h patch, some of them
 // repeated, the patch now and then moved to a corner of the 32-bit range
 // where steps leave the range, and the list in random order.
 #pragma once
@@ -6,9 +6,11 @@
 #include <climits>
 #include <cstddef>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "lattice/cell.h"
+#include "lattice/io.h"
 
 namespace tri {
 
@@ -28,6 +30,16 @@ inline std::vector<Cell> random_cells(std::mt19937& rng, size_t n, Patch p = {})
   for (size_t k = rng() % (p.repeats + 1); k > 0 && n > 0; --k) v.push_back(v[rng() % n]);
   std::shuffle(v.begin(), v.end(), rng);
   return v;
+}
+
+// The cells the solvers read from an instance text.
+inline std::vector<Cell> parse_cells(const std::string& text) {
+  Scanner s = scan_memory(text.data(), text.size());
+  int32_t n = 0, cost = 0;
+  double gamma = 0;
+  std::vector<Cell> xy;
+  read_text(s, n, cost, gamma, xy, size_t{1} << 30);
+  return xy;
 }
 
 }  // namespace tri

@@ -9,6 +9,7 @@
 #include "blocks/colors.h"
 #include "cover/cover.h"
 #include "lattice/io.h"
+#include "tests/cells.h"
 #include "tests/run.h"
 
 using namespace tri;
@@ -24,15 +25,6 @@ std::string generate(const std::string& family, int cells, int seed, const std::
                             family + " --cells " + std::to_string(cells) + " --seed " + std::to_string(seed) + " " + extra);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
-}
-
-std::vector<Cell> parse(const std::string& text) {
-  Scanner s = scan_memory(text.data(), text.size());
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  read_text(s, n, cost, gamma, xy, 1u << 30);
-  return xy;
 }
 
 size_t answer_length(const std::string& out) { return size_t(std::stoull(out.substr(0, out.find('\n')))); }
@@ -58,7 +50,7 @@ class Generated : public testing::TestWithParam<Param> {};
 TEST_P(Generated, HeuristicsAreValidAndStable) {
   for (int seed = 1; seed <= 2; ++seed) {
     std::string inst = generate(GetParam().family, GetParam().cells, seed);
-    std::vector<Cell> xy = parse(inst);
+    std::vector<Cell> xy = parse_cells(inst);
     std::string best;
     for (const std::string& p : kHeuristics) {
       RunResult a = run_program(p, inst), b = run_program(p, inst);
@@ -244,7 +236,7 @@ TEST(MakeInstance, SameSeedSameBytes) {
     }
   }
   std::string text = generate("far", 4000, 1);
-  std::vector<Cell> xy = parse(text);
+  std::vector<Cell> xy = parse_cells(text);
   bool edge = false, overflow = false;
   for (Cell c : xy) {
     edge |= c.x == INT32_MAX || c.x == INT32_MIN || c.y == INT32_MAX || c.y == INT32_MIN;

@@ -125,20 +125,11 @@ TEST(Subsets, GivesUpWithinItsBudget) {
   EXPECT_LE(r.lower, r.found);
 }
 
-std::vector<Cell> parse(const std::string& text) {
-  Scanner s = scan_memory(text.data(), text.size());
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  read_text(s, n, cost, gamma, xy, 1u << 30);
-  return xy;
-}
-
 std::vector<Cell> generate(const std::string& family, int cells, int seed, const char* order) {
   RunResult r = run_program("make_instance", "", family + " --cells " + std::to_string(cells) + " --seed " +
                                                      std::to_string(seed) + " --order " + order);
   EXPECT_EQ(r.status, 0) << r.err;
-  return parse(r.out);
+  return parse_cells(r.out);
 }
 
 // Wherever the first search answers, the new one gives the same positions;
