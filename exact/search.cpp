@@ -8,6 +8,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "exact/relax.h"
 #include "lattice/triangle.h"
 #include "text/progress.h"
 
@@ -74,6 +75,7 @@ struct Search {
   std::vector<std::pair<Key, int32_t>> path;  // states of the current node, with their deletions
   int32_t dels = 0, budget = 0, mark = 0;
   uint64_t steps = 0, limit = 0;
+  Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
 };
 
 // A well-mixed word from a counter (splitmix64): the keys' random words.
@@ -319,6 +321,21 @@ bool keep_dominated(Search& s, size_t since) {
   return true;
 }
 
+// Solves the relaxation in the current state: false when its bound
+// exceeds the budget or a cell it decides contradicts the others, else
+// those cells are decided (their triangles then need no search).
+bool relax_fix(Search& s) {
+  constexpr int32_t kIterations = 1 << 20;
+  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, kIterations);
+  s.steps += b.work;
+  if (b.lower > s.budget) return false;
+  for (int32_t c : b.keep)
+    if (!assign(s, c, kKeep)) return false;
+  for (int32_t c : b.del)
+    if (!assign(s, c, kDel)) return false;
+  return true;
+}
+
 struct Frame {
   std::array<int32_t, 3> cand;
   int32_t m;   // branches
@@ -350,6 +367,16 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
       if (ok && t < 0) {
         out = s.status;
         return Found::kYes;
+      }
+    }
+    if (ok && s.relax) {
+      // The relaxation bounds the node more closely and may decide cells;
+      // with cells decided the node is looked at again from the top.
+      size_t before = s.trail.size();
+      ok = relax_fix(s);
+      if (ok && s.trail.size() > before) {
+        since = before;
+        continue;
       }
     }
     if (!ok) learn(s);
@@ -386,9 +413,11 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
   }
 }
 
-Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember = false) {
+Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember = false,
+                    Relaxation* relax = nullptr) {
   Search s;
   s.g = &g;
+  s.relax = relax;
   s.status.assign(g.pos.size(), kOpen);
   s.kept.assign(g.tri.size(), 0);
   s.hit.assign(g.tri.size(), 0);
@@ -414,6 +443,10 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
 Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
   const Group& g = *s.g;
   std::vector<uint8_t> found;
+  // What the relaxation decides holds for every list of this length, so
+  // it stands for the whole phase; it is asked again after each cell the
+  // witness could not keep, as the bound is then tighter.
+  if (s.relax && !relax_fix(s)) return Found::kGaveUp;
   for (size_t c = 0; c < g.pos.size(); ++c) {
     if (s.status[c] != kOpen) continue;
     size_t mark = s.trail.size();
@@ -444,6 +477,7 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
       assign(s, int32_t(c), kKeep);
     } else {
       assign(s, int32_t(c), kDel);
+      if (s.relax && !relax_fix(s)) return Found::kGaveUp;
     }
   }
   return Found::kYes;
@@ -475,17 +509,41 @@ struct Outcome {
 
 // The fewest cells of a group within limit steps: o.found and o.lower
 // meet when they are proven. best is the shortest list found.
-Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best) {
+Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, Relaxation* relax = nullptr,
+                    uint64_t used = 0) {
   Outcome o;
   int32_t size = 0;
   uint8_t smallest = smallest_class(g, size);
   best.resize(g.pos.size());
   for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
   o.lower = root_bound(g);
-  o.steps = 1 + g.tri.size();
+  o.steps = used + 1 + g.tri.size();
   o.found = size;
-  // Ask for one fewer until that fails.
   std::vector<uint8_t> found;
+  if (relax && o.lower < o.found) {
+    // The relaxation's bound is close: ask for it, and one more each time
+    // that fails; the first list found is then the shortest.
+    Search s = start_search(g, o.found - 1, limit, o.steps, false, relax);
+    s.budget = o.found - 1;
+    RelaxBound b = relax_bound(*relax, g.tri, s.status, s.budget, 1 << 22);
+    o.steps += b.work;
+    o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
+    while (o.lower < o.found) {
+      s = start_search(g, o.lower, limit, o.steps, false, relax);
+      Found r = search(s, found, kAll);
+      o.steps = s.steps;
+      if (r == Found::kGaveUp) return o;
+      if (r == Found::kYes) {
+        best = found;
+        o.found = o.lower;
+        break;
+      }
+      ++o.lower;
+    }
+    o.solved = true;
+    return o;
+  }
+  // Ask for one fewer until that fails.
   while (o.lower < o.found) {
     Search s = start_search(g, o.found - 1, limit, o.steps);
     Found r = search(s, found, kAll);
@@ -501,13 +559,27 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best) 
   return o;
 }
 
-// Solves one group within limit steps; appends its positions when solved.
-Outcome solve_group(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions) {
+// Whether a group is worth the relaxation: the library is there, the
+// packing does not already prove the smallest colour class, and the group
+// is neither so small that the search alone settles it at once nor so
+// large that one solve takes longer than the search.
+bool worth_relaxing(const Group& g) {
+  constexpr size_t kFewest = 60, kMost = 40000;
+  if (!relax_ready() || g.tri.size() < kFewest || g.tri.size() > kMost) return false;
+  int32_t size = 0;
+  smallest_class(g, size);
+  return root_bound(g) < size;
+}
+
+// Solves one group with the steps from used up to limit, bounded by the
+// relaxation when there is one; appends its positions when solved.
+Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remember, Relaxation* relax,
+                   std::vector<int32_t>& positions) {
   std::vector<uint8_t> best;
-  Outcome o = count_group(g, limit, best);
+  Outcome o = count_group(g, limit, best, relax, used);
   if (!o.solved) return o;
   // The positions, from the highest down.
-  Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= remember);
+  Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= remember, relax);
   Found r = decide_by_witness(s, best);
   o.steps = s.steps;
   o.solved = r != Found::kGaveUp;
@@ -515,6 +587,24 @@ Outcome solve_group(const Group& g, uint64_t limit, size_t remember, std::vector
   for (size_t c = 0; c < g.pos.size(); ++c)
     if (best[c] == kDel) positions.push_back(g.pos[c]);
   return o;
+}
+
+// Solves one group within limit steps. A solve of the relaxation costs
+// several passes over the group, and along bands the refuted states settle
+// the questions sooner, so the search first goes without it for a few
+// thousand nodes; a group that needs more is then solved again with it.
+Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed, std::vector<int32_t>& positions) {
+  constexpr uint64_t kTrialNodes = 4000;
+  if (relaxed == Relax::kNever || !worth_relaxing(g)) return solve_with(g, limit, 0, remember, nullptr, positions);
+  uint64_t trial = relaxed == Relax::kAlways ? 0 : std::min(limit, kTrialNodes * (1 + g.tri.size()));
+  if (trial == 0) {
+    Relaxation relax = make_relaxation(int32_t(g.pos.size()), g.tri);
+    return solve_with(g, limit, 0, remember, &relax, positions);
+  }
+  Outcome o = solve_with(g, trial, 0, remember, nullptr, positions);
+  if (o.solved || trial == limit) return o;
+  Relaxation relax = make_relaxation(int32_t(g.pos.size()), g.tri);
+  return solve_with(g, limit, o.steps, remember, &relax, positions);
 }
 
 // Across a band more than two rows high the breadth-first packing leaves
@@ -657,7 +747,7 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
 
 }  // namespace
 
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember) {
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed) {
   ExactResult res;
   std::vector<Group> groups = make_groups(xy);
   res.groups = int32_t(groups.size());
@@ -679,7 +769,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
       res.lower += root_bound(g);
       continue;
     }
-    Outcome o = solve_group(g, group_steps, remember, res.positions);
+    Outcome o = solve_group(g, group_steps, remember, relaxed, res.positions);
     res.steps += o.steps;
     res.found += o.found;
     res.lower += o.lower;

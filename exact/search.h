@@ -6,7 +6,9 @@
 // Groups of triangles that share no cell, even through other triangles,
 // are solved apart and joined. In a group, a branch and bound on the cells
 // of a surviving triangle, bounded below by a packing of disjoint surviving
-// triangles, finds the fewest cells; then the positions are decided from
+// triangles and, where that leaves a gap, by the linear relaxation
+// (exact/relax.h), which also decides cells outright, finds the fewest
+// cells; then the positions are decided from
 // the highest down against a witness, a shortest list that agrees with the
 // decisions so far: a cell the witness keeps is kept, and for one it
 // deletes the same branch and bound asks whether some list of that length
@@ -48,8 +50,13 @@ struct ExactResult {
 // Groups of at least remember triangles remember the states their second
 // phase has refuted; a small group costs little per question however often
 // it is asked, and the tests set 0 to compare the remembering with the
-// oracle on small instances.
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember = 1000);
+// oracle on small instances. A group of some size whose packing leaves a
+// gap is also bounded by its linear relaxation when the build has the
+// library for it: by default once the search without it has taken a few
+// thousand nodes. The answers never depend on it; the tests compare.
+enum class Relax { kNever, kAfterTrial, kAlways };
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember = 1000,
+                        Relax relax = Relax::kAfterTrial);
 
 // A proven lower bound on the length of every removal list: per group, the
 // fewest cells when the search proves them within the given number of

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "cover/cover.h"
+#include "exact/relax.h"
 #include "exact/search.h"
 #include "lattice/io.h"
 #include "tests/cells.h"
@@ -151,11 +152,42 @@ TEST(Subsets, MatchesTheOracleOnEveryFamily) {
           ExactResult all = exact_cover(xy, 1'000'000'000, 0);
           ASSERT_TRUE(all.solved) << f << " " << cells << " " << seed << " " << order;
           ASSERT_EQ(all.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
+          // The relaxation in every group that can use it: the same answer.
+          ExactResult relaxed = exact_cover(xy, 1'000'000'000, 1000, Relax::kAlways);
+          ASSERT_EQ(relaxed.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
           if (!want.solved) continue;
           ++compared;
           ASSERT_EQ(got.positions, want.positions) << f << " " << cells << " " << seed << " " << order;
         }
   EXPECT_GT(compared, 150);
+}
+
+// The relaxation only bounds and decides what every list within the
+// budget would: with it and without it, the same positions, on families
+// whose groups are large enough to use it and small enough for the search
+// without it (the oracle covers these sizes only in part).
+TEST(Subsets, TheRelaxationChangesNoAnswer) {
+  struct Case {
+    const char* family;
+    int cells;
+  };
+  int relaxed = 0;
+  for (auto [f, cells] : {Case{"tree", 800}, Case{"tree", 2000}, Case{"blob", 1000}, Case{"blob", 3000},
+                          Case{"far", 2000}, Case{"repeats", 1500}, Case{"ring", 600}})
+    for (int seed = 1; seed <= 3; ++seed)
+      for (const char* order : {"raster", "random"}) {
+        std::vector<Cell> xy = generate(f, cells, seed, order);
+        ExactResult plain = exact_cover(xy, 1'000'000'000, 1000, Relax::kNever);
+        if (!plain.solved) continue;
+        ExactResult got = exact_cover(xy, 1'000'000'000, 1000, Relax::kAlways);
+        ASSERT_TRUE(got.solved) << f << " " << cells << " " << seed << " " << order;
+        ASSERT_EQ(got.positions, plain.positions) << f << " " << cells << " " << seed << " " << order;
+        relaxed += got.steps != plain.steps;
+      }
+  // The relaxation took part wherever the build has it.
+  if (relax_ready()) {
+    EXPECT_GT(relaxed, 20);
+  }
 }
 
 // Along a ring or a band a question of the second phase is refuted by a

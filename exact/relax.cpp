@@ -1,0 +1,109 @@
+// The relaxation's solves through the library, and the bound and the
+// decided cells recomputed here from its prices.
+#include "exact/relax.h"
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef TRI_HAVE_CLP
+#include <coin/ClpSimplex.hpp>
+#include <coin/CoinPackedMatrix.hpp>
+#endif
+
+namespace tri {
+
+namespace {
+
+// Room for the library's rounding: a bound is rounded up only past this.
+constexpr double kSlack = 1e-6;
+
+int64_t round_up(double v) { return int64_t(std::ceil(v - kSlack)); }
+
+// The bound any non-negative prices give (a Lagrangian relaxation): each
+// triangle's price, and each cell at whichever end of its range makes the
+// cell's cost less its triangles' prices smallest. With it, the cells
+// whose other end would push the bound past the budget.
+RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<uint8_t>& status,
+                             const std::vector<double>& price, int64_t budget) {
+  RelaxBound b;
+  std::vector<double> reduced(status.size(), 1.0);
+  double total = 0;
+  for (size_t t = 0; t < tri.size(); ++t) {
+    double y = std::max(0.0, price[t]);
+    total += y;
+    for (int32_t c : tri[t]) reduced[size_t(c)] -= y;
+  }
+  for (size_t c = 0; c < status.size(); ++c) {
+    double r = reduced[c];
+    if (status[c] == 2 || (status[c] == 0 && r < 0)) total += r;
+  }
+  b.lower = round_up(total);
+  b.work = tri.size() + status.size();
+  for (size_t c = 0; c < status.size(); ++c) {
+    if (status[c] != 0) continue;
+    double r = reduced[c];
+    if (r > 0 && round_up(total + r) > budget) b.keep.push_back(int32_t(c));
+    if (r < 0 && round_up(total - r) > budget) b.del.push_back(int32_t(c));
+  }
+  return b;
+}
+
+}  // namespace
+
+#ifdef TRI_HAVE_CLP
+
+bool relax_ready() { return true; }
+
+Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
+  std::vector<int> rows, cols;
+  rows.reserve(3 * tri.size());
+  cols.reserve(3 * tri.size());
+  for (size_t t = 0; t < tri.size(); ++t)
+    for (int32_t c : tri[t]) rows.push_back(int(t)), cols.push_back(int(c));
+  std::vector<double> ones(rows.size(), 1.0);
+  CoinPackedMatrix m(true, rows.data(), cols.data(), ones.data(), CoinBigIndex(rows.size()));
+  std::vector<double> lo(size_t(cells), 0.0), up(size_t(cells), 1.0), cost(size_t(cells), 1.0);
+  std::vector<double> row_lo(tri.size(), 1.0), row_up(tri.size(), COIN_DBL_MAX);
+  auto* s = new ClpSimplex;
+  s->setLogLevel(0);
+  s->loadProblem(m, lo.data(), up.data(), cost.data(), row_lo.data(), row_up.data());
+  Relaxation r;
+  r.model = std::shared_ptr<void>(s, [](void* p) { delete static_cast<ClpSimplex*>(p); });
+  r.price.assign(tri.size(), 0.0);
+  return r;
+}
+
+RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
+                       const std::vector<uint8_t>& status, int64_t budget, int32_t iterations) {
+  auto* s = static_cast<ClpSimplex*>(r.model.get());
+  for (size_t c = 0; c < status.size(); ++c)
+    s->setColumnBounds(int(c), status[c] == 2 ? 1.0 : 0.0, status[c] == 1 ? 0.0 : 1.0);
+  s->setMaximumIterations(iterations);
+  s->dual(0, 7);  // keep the factorization and work areas between solves
+  const double* y = s->dualRowSolution();
+  std::copy(y, y + tri.size(), r.price.begin());
+  RelaxBound b = bound_from_prices(tri, status, r.price, budget);
+  b.work += uint64_t(s->numberIterations());
+  return b;
+}
+
+#else
+
+bool relax_ready() { return false; }
+
+Relaxation make_relaxation(int32_t, const std::vector<std::array<int32_t, 3>>& tri) {
+  Relaxation r;
+  r.price.assign(tri.size(), 0.0);
+  return r;
+}
+
+// Without the library the prices stay at zero: the bound counts the
+// deleted cells and decides nothing.
+RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
+                       const std::vector<uint8_t>& status, int64_t budget, int32_t) {
+  return bound_from_prices(tri, status, r.price, budget);
+}
+
+#endif
+
+}  // namespace tri
