@@ -82,6 +82,8 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
   s->dual(0, 7);  // keep the factorization and work areas between solves
   const double* y = s->dualRowSolution();
   std::copy(y, y + tri.size(), r.price.begin());
+  const double* x = s->primalColumnSolution();
+  r.value.assign(x, x + status.size());
   RelaxBound b = bound_from_prices(tri, status, r.price, budget);
   b.work += uint64_t(s->numberIterations());
   return b;
@@ -91,9 +93,10 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 
 bool relax_ready() { return false; }
 
-Relaxation make_relaxation(int32_t, const std::vector<std::array<int32_t, 3>>& tri) {
+Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
   Relaxation r;
   r.price.assign(tri.size(), 0.0);
+  r.value.assign(size_t(cells), 0.0);
   return r;
 }
 

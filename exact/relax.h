@@ -24,6 +24,7 @@ namespace tri {
 struct Relaxation {
   std::shared_ptr<void> model;  // the library's, warm between solves; empty when unavailable
   std::vector<double> price;    // per triangle, of the last solve
+  std::vector<double> value;    // per cell, of the last solve
 };
 
 struct RelaxBound {

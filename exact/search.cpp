@@ -336,6 +336,23 @@ bool relax_fix(Search& s) {
   return true;
 }
 
+// The free cell whose fraction in the relaxation is furthest from 0 and
+// 1, or -1 when every free fraction is whole.
+int32_t relax_pick(const Search& s) {
+  int32_t best = -1;
+  double far = 1e-6;
+  for (size_t c = 0; c < s.status.size(); ++c) {
+    if (s.status[c] != kOpen) continue;
+    double x = s.relax->value[c];
+    double f = std::min(x, 1 - x);
+    if (f <= 1e-6) continue;
+    if (f > far) far = f, best = int32_t(c);
+  }
+  return best;
+}
+
+// Branch j keeps cand[0 .. j) and deletes cand[j]; a cand of -1 deletes
+// nothing, so {c, -1} with two branches deletes c and then keeps it.
 struct Frame {
   std::array<int32_t, 3> cand;
   int32_t m;   // branches
@@ -380,6 +397,20 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
       }
     }
     if (!ok) learn(s);
+    // With the relaxation, on its most fractional cell, deleted and then
+    // kept: both branches then move its bound. When it is whole, on a
+    // triangle as without it.
+    int32_t pick = ok && s.relax ? relax_pick(s) : -1;
+    if (ok && pick >= 0) {
+      Frame f{};
+      f.mark = s.trail.size();
+      f.cand = {pick, -1, -1};
+      f.m = 2;
+      ok = assign(s, pick, kDel);
+      since = f.mark;
+      stack.push_back(f);
+      continue;
+    }
     if (ok) {
       Frame f{};
       f.mark = s.trail.size();
@@ -409,7 +440,7 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
     since = f.mark;
     ok = true;
     for (int32_t k = 0; k < f.j && ok; ++k) ok = assign(s, f.cand[size_t(k)], kKeep);
-    if (ok) ok = assign(s, f.cand[size_t(f.j)], kDel);
+    if (ok && f.cand[size_t(f.j)] >= 0) ok = assign(s, f.cand[size_t(f.j)], kDel);
   }
 }
 
@@ -791,7 +822,15 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
     // A search step costs a pass over the group: a very large group gets
     // its packing bound only.
     uint64_t limit = g.tri.size() <= 100'000 ? nodes * (1 + g.tri.size()) : 0;
-    lower += count_group(g, limit, best).lower;
+    Outcome o = count_group(g, limit, best);
+    if (!o.solved && worth_relaxing(g)) {
+      // Not proven: the relaxation's bound, which is seldom below the
+      // packing's.
+      Relaxation r = make_relaxation(int32_t(g.pos.size()), g.tri);
+      std::vector<uint8_t> open(g.pos.size(), kOpen);
+      o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, 1 << 22).lower));
+    }
+    lower += o.lower;
   }
   return lower;
 }

@@ -60,8 +60,9 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
 
 // A proven lower bound on the length of every removal list: per group, the
 // fewest cells when the search proves them within the given number of
-// steps per triangle, else a packing of disjoint triangles improved by
-// one-for-two swaps. O(n log n + nodes * n).
+// steps per triangle, else the larger of a packing of disjoint triangles
+// improved by one-for-two swaps and, for a group of up to 40000 triangles,
+// the linear relaxation. O(n log n + nodes * n), plus the relaxations.
 int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes = 200);
 
 }  // namespace tri
