@@ -243,4 +243,21 @@ TEST(Subsets, LowerBoundHolds) {
   EXPECT_EQ(cover_lower_bound({}), 0);
 }
 
+// With too few steps to prove a group, the bound of a large group comes
+// from its relaxation: still below the shortest list, and closer to it
+// than the packing where the build has the library.
+TEST(Subsets, RelaxedLowerBoundHolds) {
+  for (int seed = 1; seed <= 3; ++seed)
+    for (const char* f : {"tree", "blob"}) {
+      std::vector<Cell> xy = generate(f, 3000, seed, "raster");
+      ExactResult r = exact_cover(xy, 1'000'000'000);
+      ASSERT_TRUE(r.solved) << f << " " << seed;
+      int64_t quick = cover_lower_bound(xy, 0);
+      ASSERT_LE(quick, int64_t(r.positions.size())) << f << " " << seed;
+      if (relax_ready() && std::string(f) == "tree") {
+        EXPECT_GE(quick, int64_t(r.positions.size()) * 98 / 100) << f << " " << seed;
+      }
+    }
+}
+
 }  // namespace
