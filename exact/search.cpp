@@ -1,6 +1,6 @@
 // The exact search: groups, the packing bound, dominance, the states
-// refuted before, the branch and bound that counts, and the decisions by
-// position against a witness.
+// refuted before, the branch and bound that counts, the decisions by
+// position against a witness, and where the relaxation joins them.
 #include "exact/search.h"
 
 #include <algorithm>
@@ -555,7 +555,6 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, 
     // The relaxation's bound is close: ask for it, and one more each time
     // that fails; the first list found is then the shortest.
     Search s = start_search(g, o.found - 1, limit, o.steps, false, relax);
-    s.budget = o.found - 1;
     RelaxBound b = relax_bound(*relax, g.tri, s.status, s.budget, 1 << 22);
     o.steps += b.work;
     o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
