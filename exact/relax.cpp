@@ -23,8 +23,8 @@ int64_t round_up(double v) { return int64_t(std::ceil(v - kSlack)); }
 // triangle's price, and each cell at whichever end of its range makes the
 // cell's cost less its triangles' prices smallest. With it, the cells
 // whose other end would push the bound past the budget.
-RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<uint8_t>& status,
-                             const std::vector<double>& price, int64_t budget) {
+RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<Cut>& cuts,
+                             const std::vector<uint8_t>& status, const std::vector<double>& price, int64_t budget) {
   RelaxBound b;
   std::vector<double> reduced(status.size(), 1.0);
   double total = 0;
@@ -33,12 +33,18 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
     total += y;
     for (int32_t c : tri[t]) reduced[size_t(c)] -= y;
   }
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    double y = std::max(0.0, price[tri.size() + k]);
+    total += y * cuts[k].rhs;
+    for (size_t i = 0; i < cuts[k].cells.size(); ++i) reduced[size_t(cuts[k].cells[i])] -= y * cuts[k].coef[i];
+    b.work += cuts[k].cells.size();
+  }
   for (size_t c = 0; c < status.size(); ++c) {
     double r = reduced[c];
     if (status[c] == 2 || (status[c] == 0 && r < 0)) total += r;
   }
   b.lower = round_up(total);
-  b.work = tri.size() + status.size();
+  b.work += tri.size() + status.size();
   for (size_t c = 0; c < status.size(); ++c) {
     if (status[c] != 0) continue;
     double r = reduced[c];
@@ -70,6 +76,7 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
   Relaxation r;
   r.model = std::shared_ptr<void>(s, [](void* p) { delete static_cast<ClpSimplex*>(p); });
   r.price.assign(tri.size(), 0.0);
+  r.value.assign(size_t(cells), 0.0);
   return r;
 }
 
@@ -79,14 +86,46 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
   for (size_t c = 0; c < status.size(); ++c)
     s->setColumnBounds(int(c), status[c] == 2 ? 1.0 : 0.0, status[c] == 1 ? 0.0 : 1.0);
   s->setMaximumIterations(iterations);
-  s->dual(0, 7);  // keep the factorization and work areas between solves
+  // The factorization and work areas are kept between solves, but set up
+  // afresh once rows were added.
+  s->dual(0, r.reshaped ? 1 : 7);
+  r.reshaped = false;
   const double* y = s->dualRowSolution();
-  std::copy(y, y + tri.size(), r.price.begin());
+  r.price.assign(y, y + tri.size() + r.cuts.size());
   const double* x = s->primalColumnSolution();
   r.value.assign(x, x + status.size());
-  RelaxBound b = bound_from_prices(tri, status, r.price, budget);
+  RelaxBound b = bound_from_prices(tri, r.cuts, status, r.price, budget);
   b.work += uint64_t(s->numberIterations());
   return b;
+}
+
+uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
+                          const std::vector<int32_t>& first, const std::vector<int32_t>& list) {
+  constexpr int kRounds = 40;
+  constexpr size_t kPerRound = 4000;
+  auto* s = static_cast<ClpSimplex*>(r.model.get());
+  std::vector<uint8_t> open(r.value.size(), 0);
+  uint64_t work = 0;
+  double last = -1;
+  for (int round = 0; round < kRounds; ++round) {
+    RelaxBound b = relax_bound(r, tri, open, INT64_MAX, 1 << 22);
+    work += b.work;
+    // Stop once the cuts no longer lift the bound.
+    double now = s->objectiveValue();
+    if (now < last + 1e-3) break;
+    last = now;
+    std::vector<Cut> cuts = odd_cycle_cuts(tri, first, list, r.value, kPerRound);
+    work += 8 * r.value.size();
+    if (cuts.empty()) break;
+    s->finish(0);
+    for (Cut& cut : cuts) {
+      std::vector<double> coef(cut.coef.begin(), cut.coef.end());
+      s->addRow(int(cut.cells.size()), cut.cells.data(), coef.data(), double(cut.rhs), COIN_DBL_MAX);
+      r.cuts.push_back(std::move(cut));
+    }
+    r.reshaped = true;
+  }
+  return work;
 }
 
 #else
@@ -104,7 +143,12 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
 // deleted cells and decides nothing.
 RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                        const std::vector<uint8_t>& status, int64_t budget, int32_t) {
-  return bound_from_prices(tri, status, r.price, budget);
+  return bound_from_prices(tri, r.cuts, status, r.price, budget);
+}
+
+uint64_t relax_strengthen(Relaxation&, const std::vector<std::array<int32_t, 3>>&, const std::vector<int32_t>&,
+                          const std::vector<int32_t>&) {
+  return 0;
 }
 
 #endif

@@ -19,12 +19,16 @@
 #include <memory>
 #include <vector>
 
+#include "exact/cuts.h"
+
 namespace tri {
 
 struct Relaxation {
   std::shared_ptr<void> model;  // the library's, warm between solves; empty when unavailable
-  std::vector<double> price;    // per triangle, of the last solve
+  std::vector<Cut> cuts;        // rows after the triangles'
+  std::vector<double> price;    // per triangle, then per cut, of the last solve
   std::vector<double> value;    // per cell, of the last solve
+  bool reshaped = false;        // rows were added since the last solve
 };
 
 struct RelaxBound {
@@ -45,5 +49,11 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
 // iterations simplex steps; stopped early, the bound is weaker but valid.
 RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                        const std::vector<uint8_t>& status, int64_t budget, int32_t iterations);
+
+// Adds the odd-cycle cuts the root's fractions violate, in rounds, while
+// they lift the bound; returns the work, as relax_bound counts it. The
+// triangles of cell c are list[first[c] .. first[c + 1]).
+uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
+                          const std::vector<int32_t>& first, const std::vector<int32_t>& list);
 
 }  // namespace tri

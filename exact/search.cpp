@@ -464,6 +464,72 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   return s;
 }
 
+// A cell the witness keeps and no decision keeps that meets every
+// triangle the witness hits at c alone, or -1: the witness with c kept and
+// that cell deleted instead is as short and agrees with the decisions, so
+// the question on c is answered without a search. O(1).
+int32_t swap_for(const Search& s, const std::vector<uint8_t>& witness, int32_t c) {
+  const Group& g = *s.g;
+  int32_t first = -1;  // a triangle the witness hits at c alone
+  for (int32_t k = g.first[size_t(c)]; k < g.first[size_t(c) + 1] && first < 0; ++k) {
+    int32_t t = g.list[size_t(k)];
+    bool alone = true;
+    for (int32_t u : g.tri[size_t(t)]) alone = alone && (u == c || witness[size_t(u)] != kDel);
+    if (alone) first = t;
+  }
+  if (first < 0) return -1;
+  for (int32_t d : g.tri[size_t(first)]) {
+    if (d == c || s.status[size_t(d)] == kKeep || witness[size_t(d)] == kDel) continue;
+    bool meets = true;
+    for (int32_t k = g.first[size_t(c)]; k < g.first[size_t(c) + 1] && meets; ++k) {
+      const auto& t = g.tri[size_t(g.list[size_t(k)])];
+      bool alone = true;
+      for (int32_t u : t) alone = alone && (u == c || witness[size_t(u)] != kDel);
+      if (alone) meets = t[0] == d || t[1] == d || t[2] == d;
+    }
+    if (meets) return d;
+  }
+  return -1;
+}
+
+// Whether a list as short as the witness keeps c and differs from it only
+// near c: every free cell further than a few triangles from c is decided
+// as the witness has it, and a short search settles the rest. A yes gives
+// the new witness in out; a no proves nothing. O(cells + a few passes).
+bool repair_near(Search& s, const std::vector<uint8_t>& witness, int32_t c, std::vector<uint8_t>& out) {
+  constexpr int kRadius = 6;
+  const Group& g = *s.g;
+  size_t mark = s.trail.size();
+  // The cells within kRadius triangles of c.
+  ++s.dom_mark;
+  std::vector<int32_t> near{c};
+  s.dom_stamp[size_t(c)] = s.dom_mark;
+  for (size_t i = 0, end = 1, depth = 0; i < near.size(); ++i) {
+    if (i == end) {
+      if (++depth == kRadius) break;
+      end = near.size();
+    }
+    for (int32_t k = g.first[size_t(near[i])]; k < g.first[size_t(near[i]) + 1]; ++k)
+      for (int32_t u : g.tri[size_t(g.list[size_t(k)])])
+        if (s.dom_stamp[size_t(u)] != s.dom_mark) s.dom_stamp[size_t(u)] = s.dom_mark, near.push_back(u);
+  }
+  bool ok = assign(s, c, kKeep);
+  for (size_t u = 0; u < g.pos.size() && ok; ++u)
+    if (s.status[u] == kOpen && s.dom_stamp[u] != s.dom_mark) ok = assign(s, int32_t(u), witness[u] == kDel ? kDel : kKeep);
+  Found r = Found::kNo;
+  if (ok) {
+    uint64_t limit = s.limit;
+    Relaxation* relax = s.relax;
+    s.limit = std::min(limit, s.steps + 100 * (1 + g.tri.size()));
+    s.relax = nullptr;
+    r = search(s, out, mark);
+    s.limit = limit;
+    s.relax = relax;
+  }
+  undo_to(s, mark);
+  return r == Found::kYes;
+}
+
 // The positions against a witness, a list of the fewest cells that agrees
 // with every decision so far: from the highest position down, a cell the
 // witness keeps is kept at no cost; for one it deletes, a search by
@@ -482,6 +548,20 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
     if (s.status[c] != kOpen) continue;
     size_t mark = s.trail.size();
     if (witness[c] != kDel) {
+      assign(s, int32_t(c), kKeep);
+      continue;
+    }
+    int32_t d = swap_for(s, witness, int32_t(c));
+    if (d >= 0) {
+      witness[c] = kKeep;
+      witness[size_t(d)] = kDel;
+      assign(s, int32_t(c), kKeep);
+      continue;
+    }
+    // Only where the questions are hard enough to pay for the attempt:
+    // along a band its cost would add a pass per question.
+    if (s.relax && repair_near(s, witness, int32_t(c), found)) {
+      witness = found;
       assign(s, int32_t(c), kKeep);
       continue;
     }
@@ -601,6 +681,14 @@ bool worth_relaxing(const Group& g) {
   return root_bound(g) < size;
 }
 
+// The group's relaxation with the cuts its root calls for; adds the work
+// to steps.
+Relaxation relaxation_of(const Group& g, uint64_t& steps) {
+  Relaxation r = make_relaxation(int32_t(g.pos.size()), g.tri);
+  steps += relax_strengthen(r, g.tri, g.first, g.list);
+  return r;
+}
+
 // Solves one group with the steps from used up to limit, bounded by the
 // relaxation when there is one; appends its positions when solved.
 Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remember, Relaxation* relax,
@@ -627,14 +715,14 @@ Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relax
   constexpr uint64_t kTrialNodes = 4000;
   if (relaxed == Relax::kNever || !worth_relaxing(g)) return solve_with(g, limit, 0, remember, nullptr, positions);
   uint64_t trial = relaxed == Relax::kAlways ? 0 : std::min(limit, kTrialNodes * (1 + g.tri.size()));
-  if (trial == 0) {
-    Relaxation relax = make_relaxation(int32_t(g.pos.size()), g.tri);
-    return solve_with(g, limit, 0, remember, &relax, positions);
+  uint64_t used = 0;
+  if (trial > 0) {
+    Outcome o = solve_with(g, trial, 0, remember, nullptr, positions);
+    if (o.solved || trial == limit) return o;
+    used = o.steps;
   }
-  Outcome o = solve_with(g, trial, 0, remember, nullptr, positions);
-  if (o.solved || trial == limit) return o;
-  Relaxation relax = make_relaxation(int32_t(g.pos.size()), g.tri);
-  return solve_with(g, limit, o.steps, remember, &relax, positions);
+  Relaxation relax = relaxation_of(g, used);
+  return solve_with(g, limit, used, remember, &relax, positions);
 }
 
 // Across a band more than two rows high the breadth-first packing leaves
@@ -825,7 +913,8 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
     if (!o.solved && worth_relaxing(g)) {
       // Not proven: the relaxation's bound, which is seldom below the
       // packing's.
-      Relaxation r = make_relaxation(int32_t(g.pos.size()), g.tri);
+      uint64_t work = 0;
+      Relaxation r = relaxation_of(g, work);
       std::vector<uint8_t> open(g.pos.size(), kOpen);
       o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, 1 << 22).lower));
     }

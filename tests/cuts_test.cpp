@@ -1,0 +1,79 @@
+// The odd-cycle cuts against every list of small patches: each cut holds
+// for every set of cells that meets every triangle, whatever fractions it
+// was found from, and the fractions it was found from violate it.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "exact/cuts.h"
+
+using namespace tri;
+
+namespace {
+
+struct Patch {
+  std::vector<std::array<int32_t, 3>> tri;
+  std::vector<int32_t> first, list;
+  int32_t cells = 0;
+};
+
+// The cells of a w by h parallelogram kept with probability keep, and their
+// triangles: (x, y), (x + 1, y), (x, y + 1) and (x + 1, y), (x, y + 1),
+// (x + 1, y + 1).
+Patch patch(std::mt19937& rng, int w, int h, double keep) {
+  std::map<std::pair<int, int>, int32_t> id;
+  Patch p;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (std::uniform_real_distribution<double>(0, 1)(rng) < keep) id[{x, y}] = p.cells++;
+  auto at = [&](int x, int y) { auto it = id.find({x, y}); return it == id.end() ? -1 : it->second; };
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+      int32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+      if (a >= 0 && b >= 0 && c >= 0) p.tri.push_back({a, b, c});
+      if (b >= 0 && c >= 0 && d >= 0) p.tri.push_back({b, c, d});
+    }
+  std::vector<std::vector<int32_t>> of(size_t(p.cells));
+  for (size_t t = 0; t < p.tri.size(); ++t)
+    for (int32_t c : p.tri[t]) of[size_t(c)].push_back(int32_t(t));
+  p.first.push_back(0);
+  for (const auto& ts : of) {
+    p.list.insert(p.list.end(), ts.begin(), ts.end());
+    p.first.push_back(int32_t(p.list.size()));
+  }
+  return p;
+}
+
+TEST(Cuts, HoldForEveryListAndCutTheirFractions) {
+  std::mt19937 rng(41);
+  size_t cuts_seen = 0;
+  for (int round = 0; round < 300; ++round) {
+    Patch p = patch(rng, 4, 4, 0.8);
+    if (p.cells == 0) continue;
+    // Halves everywhere, as on an odd cycle, or random fractions.
+    std::vector<double> x(size_t(p.cells), 0.5);
+    if (round % 2)
+      for (double& v : x) v = std::uniform_real_distribution<double>(0, 1)(rng);
+    std::vector<Cut> cuts = odd_cycle_cuts(p.tri, p.first, p.list, x, 100);
+    cuts_seen += cuts.size();
+    for (const Cut& cut : cuts) {
+      double left = 0;
+      for (size_t i = 0; i < cut.cells.size(); ++i) left += cut.coef[i] * x[size_t(cut.cells[i])];
+      ASSERT_LT(left, cut.rhs);
+    }
+    for (uint32_t mask = 0; mask < (1u << p.cells); ++mask) {
+      bool meets = true;
+      for (const auto& t : p.tri) meets = meets && (((mask >> t[0]) | (mask >> t[1]) | (mask >> t[2])) & 1);
+      if (!meets) continue;
+      for (const Cut& cut : cuts) {
+        int32_t left = 0;
+        for (size_t i = 0; i < cut.cells.size(); ++i) left += cut.coef[i] * int32_t((mask >> cut.cells[i]) & 1);
+        ASSERT_GE(left, cut.rhs) << "round " << round;
+      }
+    }
+  }
+  EXPECT_GT(cuts_seen, 100u);
+}
+
+}  // namespace
