@@ -497,7 +497,7 @@ int32_t swap_for(const Search& s, const std::vector<uint8_t>& witness, int32_t c
 // as the witness has it, and a short search settles the rest. A yes gives
 // the new witness in out; a no proves nothing. O(cells + a few passes).
 bool repair_near(Search& s, const std::vector<uint8_t>& witness, int32_t c, std::vector<uint8_t>& out) {
-  constexpr int kRadius = 6;
+  constexpr int kRadius = 10;
   const Group& g = *s.g;
   size_t mark = s.trail.size();
   // The cells within kRadius triangles of c.
@@ -520,7 +520,7 @@ bool repair_near(Search& s, const std::vector<uint8_t>& witness, int32_t c, std:
   if (ok) {
     uint64_t limit = s.limit;
     Relaxation* relax = s.relax;
-    s.limit = std::min(limit, s.steps + 100 * (1 + g.tri.size()));
+    s.limit = std::min(limit, s.steps + 300 * (1 + g.tri.size()));
     s.relax = nullptr;
     r = search(s, out, mark);
     s.limit = limit;
