@@ -634,12 +634,12 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, 
   if (relax && o.lower < o.found) {
     // The relaxation's bound is close: ask for it, and one more each time
     // that fails; the first list found is then the shortest.
-    Search s = start_search(g, o.found - 1, limit, o.steps, false, relax);
-    RelaxBound b = relax_bound(*relax, g.tri, s.status, s.budget, 1 << 22);
+    std::vector<uint8_t> open(g.pos.size(), kOpen);
+    RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, 1 << 22);
     o.steps += b.work;
     o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
     while (o.lower < o.found) {
-      s = start_search(g, o.lower, limit, o.steps, false, relax);
+      Search s = start_search(g, o.lower, limit, o.steps, false, relax);
       Found r = search(s, found, kAll);
       o.steps = s.steps;
       if (r == Found::kGaveUp) return o;
