@@ -125,6 +125,29 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
     }
     r.reshaped = true;
   }
+  // Most cuts carry no price at the end: they only slow every later solve
+  // down, so they go. The bound at the root stays what it is.
+  RelaxBound b = relax_bound(r, tri, open, INT64_MAX, 1 << 22);
+  work += b.work;
+  std::vector<int> gone;
+  std::vector<Cut> kept;
+  size_t priced = tri.size();
+  for (size_t k = 0; k < r.cuts.size(); ++k) {
+    size_t row = tri.size() + k;
+    if (r.price[row] > 0) {
+      r.price[priced++] = r.price[row];
+      kept.push_back(std::move(r.cuts[k]));
+    } else {
+      gone.push_back(int(row));
+    }
+  }
+  r.price.resize(priced);
+  r.cuts = std::move(kept);
+  if (!gone.empty()) {
+    s->finish(0);
+    s->deleteRows(int(gone.size()), gone.data());
+    r.reshaped = true;
+  }
   return work;
 }
 

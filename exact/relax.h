@@ -51,8 +51,9 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
                        const std::vector<uint8_t>& status, int64_t budget, int32_t iterations);
 
 // Adds the odd-cycle cuts the root's fractions violate, in rounds, while
-// they lift the bound; returns the work, as relax_bound counts it. The
-// triangles of cell c are list[first[c] .. first[c + 1]).
+// they lift the bound, and keeps those priced at the end; returns the
+// work, as relax_bound counts it. The triangles of cell c are
+// list[first[c] .. first[c + 1]).
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                           const std::vector<int32_t>& first, const std::vector<int32_t>& list);
 
