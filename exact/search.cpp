@@ -76,6 +76,10 @@ struct Search {
   int32_t dels = 0, budget = 0, mark = 0;
   uint64_t steps = 0, limit = 0;
   Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
+  // A list to follow: a cell the relaxation branches on first takes the
+  // state this list gives it. Which list a search finds first is all it
+  // changes, never whether one exists.
+  const std::vector<uint8_t>* guide = nullptr;
 };
 
 // A well-mixed word from a counter (splitmix64): the keys' random words.
@@ -352,12 +356,14 @@ int32_t relax_pick(const Search& s) {
 }
 
 // Branch j keeps cand[0 .. j) and deletes cand[j]; a cand of -1 deletes
-// nothing, so {c, -1} with two branches deletes c and then keeps it.
+// nothing, so {c, -1} with two branches deletes c and then keeps it, or
+// with keep_first the other way round.
 struct Frame {
   std::array<int32_t, 3> cand;
   int32_t m;   // branches
   int32_t j;   // the branch being tried
   size_t mark; // trail size before the branch
+  bool keep_first = false;
 };
 
 enum class Found { kYes, kNo, kGaveUp };
@@ -406,7 +412,8 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
       f.mark = s.trail.size();
       f.cand = {pick, -1, -1};
       f.m = 2;
-      ok = assign(s, pick, kDel);
+      f.keep_first = s.guide && (*s.guide)[size_t(pick)] != kDel;
+      ok = assign(s, pick, f.keep_first ? kKeep : kDel);
       since = f.mark;
       stack.push_back(f);
       continue;
@@ -439,6 +446,10 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
     Frame& f = stack.back();
     since = f.mark;
     ok = true;
+    if (f.keep_first) {
+      ok = assign(s, f.cand[0], kDel);
+      continue;
+    }
     for (int32_t k = 0; k < f.j && ok; ++k) ok = assign(s, f.cand[size_t(k)], kKeep);
     if (ok && f.cand[size_t(f.j)] >= 0) ok = assign(s, f.cand[size_t(f.j)], kDel);
   }
@@ -578,7 +589,11 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
       s.limit = limit;
       if (r == Found::kGaveUp && s.steps <= limit) {
         undo_to(s, mark);
+        // Following the witness wherever the question leaves it free
+        // finds a list near it first: a yes then costs a dive, not a tree.
+        s.guide = &witness;
         r = assign(s, int32_t(c), kKeep) ? search(s, found, kAll) : Found::kNo;
+        s.guide = nullptr;
       }
     }
     undo_to(s, mark);
