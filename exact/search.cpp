@@ -821,24 +821,28 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
     int32_t& f = first_pos[member_slot(set, xy[i])];
     if (f < 0) f = int32_t(i);
   }
-  // Every triangle once, at its anchor, as slots.
+  // Every triangle once, at its anchor, as slots, and each cell's colour
+  // class. The set is walked in the order of its slots (the ranks count
+  // the members word by word), so that the set, the union-find and the
+  // classes are read in the order of memory whatever the input's order.
   std::vector<std::array<int32_t, 3>> tris;
   std::vector<int32_t> up(D);
+  std::vector<uint8_t> cls(D);
   std::iota(up.begin(), up.end(), 0);
-  for (size_t i = 0; i < xy.size(); ++i) {
-    Cell p = xy[i];
-    int32_t sp = slot_of(set, p);
-    if (first_pos[size_t(sp)] != int32_t(i)) continue;
+  int32_t sp = 0;
+  for_each_cell(set, [&](Cell p) {
+    cls[size_t(sp)] = uint8_t(color_class(p));
     unsigned m = anchored(around_mask(set, p));
     for (int k = 0; k < 2; ++k) {
       if (!((m >> k) & 1)) continue;
       int d = anchor_dir(k);
-      std::array<int32_t, 3> t{sp, around_slot(set, p, d), around_slot(set, p, d + 1)};
+      std::array<int32_t, 3> t{sp, int32_t(present_slot(set, p, d)), int32_t(present_slot(set, p, d + 1))};
       tris.push_back(t);
       up[size_t(find_root(up, t[1]))] = find_root(up, t[0]);
       up[size_t(find_root(up, t[2]))] = find_root(up, t[0]);
     }
-  }
+    ++sp;
+  });
   // Group the triangles by their root.
   std::vector<int32_t> group_of(D, -1), local(D, -1);
   std::vector<Group> groups;
@@ -859,7 +863,7 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
     for (size_t k = 0; k < cells.size(); ++k) {
       local[size_t(cells[k])] = int32_t(k);
       g.pos.push_back(first_pos[size_t(cells[k])]);
-      g.cls.push_back(uint8_t(color_class(xy[size_t(g.pos.back())])));
+      g.cls.push_back(cls[size_t(cells[k])]);
     }
     std::vector<int32_t> count(cells.size() + 1, 0);
     for (auto& t : g.tri)
