@@ -6,6 +6,8 @@
 #include <cmath>
 
 #ifdef TRI_HAVE_CLP
+#include <mutex>
+
 #include <coin/ClpSimplex.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 #endif
@@ -60,7 +62,15 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
 
 bool relax_ready() { return true; }
 
+// The library is not known to be safe on several threads, even with one
+// model each: the exact search's threads take their turns in it.
+static std::recursive_mutex& library() {
+  static std::recursive_mutex m;
+  return m;
+}
+
 Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
+  std::lock_guard<std::recursive_mutex> turn(library());
   std::vector<int> rows, cols;
   rows.reserve(3 * tri.size());
   cols.reserve(3 * tri.size());
@@ -74,7 +84,10 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
   s->setLogLevel(0);
   s->loadProblem(m, lo.data(), up.data(), cost.data(), row_lo.data(), row_up.data());
   Relaxation r;
-  r.model = std::shared_ptr<void>(s, [](void* p) { delete static_cast<ClpSimplex*>(p); });
+  r.model = std::shared_ptr<void>(s, [](void* p) {
+    std::lock_guard<std::recursive_mutex> hold(library());
+    delete static_cast<ClpSimplex*>(p);
+  });
   r.price.assign(tri.size(), 0.0);
   r.value.assign(size_t(cells), 0.0);
   return r;
@@ -82,6 +95,7 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
 
 RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                        const std::vector<uint8_t>& status, int64_t budget, int32_t iterations) {
+  std::lock_guard<std::recursive_mutex> turn(library());
   auto* s = static_cast<ClpSimplex*>(r.model.get());
   for (size_t c = 0; c < status.size(); ++c)
     s->setColumnBounds(int(c), status[c] == 2 ? 1.0 : 0.0, status[c] == 1 ? 0.0 : 1.0);
@@ -103,6 +117,7 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
                           const std::vector<int32_t>& first, const std::vector<int32_t>& list) {
   constexpr int kRounds = 40;
   constexpr size_t kPerRound = 4000;
+  std::lock_guard<std::recursive_mutex> turn(library());
   auto* s = static_cast<ClpSimplex*>(r.model.get());
   std::vector<uint8_t> open(r.value.size(), 0);
   uint64_t work = 0;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 
 #include "exact/relax.h"
@@ -884,38 +886,53 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
 
 }  // namespace
 
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed) {
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed,
+                        unsigned threads) {
   ExactResult res;
   std::vector<Group> groups = make_groups(xy);
   res.groups = int32_t(groups.size());
-  bool gave_up = false;
   // Share done by cells, so that one giant group shows as the work it is.
-  uint64_t cells = 0, done = 0;
-  for (const Group& g : groups) cells += g.pos.size();
+  uint64_t cells = 0;
+  for (const Group& g : groups) cells += g.pos.size(), res.largest = std::max(res.largest, int32_t(g.pos.size()));
   progress_phase("searching", cells);
-  for (const Group& g : groups) {
-    progress_done(done);  // the groups before this one
-    done += g.pos.size();
-    res.largest = std::max(res.largest, int32_t(g.pos.size()));
-    if (gave_up) {
-      // Past a group given up on: its bounds only, to say how far off the
-      // shortest list found may be.
-      int32_t size = 0;
-      smallest_class(g, size);
-      res.found += size;
-      res.lower += root_bound(g);
-      continue;
+  // A group's outcome depends on nothing outside it, so the threads take
+  // the groups in their order, each as it comes free, and the outcomes are
+  // joined in that order: the result is the same for every thread count.
+  // A group after the first one given up on only counts with its bounds,
+  // so none is started once one before it has been given up on.
+  std::vector<Outcome> outcome(groups.size());
+  std::vector<std::vector<int32_t>> positions(std::max(threads, 1u));
+  std::atomic<size_t> next{0}, failed{groups.size()};
+  std::atomic<uint64_t> done{0};
+  auto work = [&](size_t w) {
+    for (size_t i; (i = next.fetch_add(1)) < groups.size() && i < failed.load();) {
+      outcome[i] = solve_group(groups[i], group_steps, remember, relaxed, positions[w]);
+      for (size_t f = failed.load(); !outcome[i].solved && i < f && !failed.compare_exchange_weak(f, i);) {
+      }
+      progress_done(done += groups[i].pos.size());
     }
-    Outcome o = solve_group(g, group_steps, remember, relaxed, res.positions);
-    res.steps += o.steps;
-    res.found += o.found;
-    res.lower += o.lower;
-    gave_up = !o.solved;
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < positions.size() && w < groups.size(); ++w) pool.emplace_back(work, w);
+  work(0);
+  for (std::thread& t : pool) t.join();
+  size_t first_failed = failed.load();
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (i <= first_failed) {
+      res.steps += outcome[i].steps;
+      res.found += outcome[i].found;
+      res.lower += outcome[i].lower;
+    } else {
+      // Past the group given up on: its bounds only, to say how far off
+      // the shortest list found may be.
+      int32_t size = 0;
+      smallest_class(groups[i], size);
+      res.found += size;
+      res.lower += root_bound(groups[i]);
+    }
   }
-  if (gave_up) {
-    res.positions.clear();
-    return res;
-  }
+  if (first_failed < groups.size()) return res;
+  for (const std::vector<int32_t>& p : positions) res.positions.insert(res.positions.end(), p.begin(), p.end());
   std::sort(res.positions.begin(), res.positions.end());
   res.solved = true;
   return res;

@@ -54,9 +54,11 @@ struct ExactResult {
 // gap is also bounded by its linear relaxation when the build has the
 // library for it: by default once the search without it has taken a few
 // thousand nodes. The answers never depend on it; the tests compare.
+// The groups are shared out among the threads; the result is the same for
+// every thread count.
 enum class Relax { kNever, kAfterTrial, kAlways };
 ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember = 1000,
-                        Relax relax = Relax::kAfterTrial);
+                        Relax relax = Relax::kAfterTrial, unsigned threads = 1);
 
 // A proven lower bound on the length of every removal list: per group, the
 // fewest cells when the search proves them within the given number of

@@ -41,7 +41,8 @@ std::vector<Option> input_options() { return {{"--threads", "N"}}; }
 const char kInputHelp[] = "Reads the instance from FILE, or from standard input when FILE is - or absent.\n";
 const char kThreadsHelp[] =
     "  --threads N how many threads may run (a file is read in pieces, solve_best\n"
-    "              runs its two strategies at once); default: the cores, at most 8\n";
+    "              runs its two strategies at once, the exact programs solve\n"
+    "              several groups at once); default: the cores, at most 8\n";
 
 unsigned thread_count(const Args& a) {
   cpu_set_t set;

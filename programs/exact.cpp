@@ -16,7 +16,7 @@ uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps"
 
 std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
   uint64_t limit = step_limit(run.args);
-  ExactResult r = exact_cover(xy, limit);
+  ExactResult r = exact_cover(xy, limit, 1000, Relax::kAfterTrial, run.threads);
   run.stats = ", groups " + std::to_string(r.groups) + ", largest group " + std::to_string(r.largest) + " cells, steps " +
               std::to_string(r.steps);
   if (!r.solved)

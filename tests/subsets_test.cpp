@@ -226,6 +226,46 @@ TEST(Subsets, BudgetIsPerGroup) {
   EXPECT_FALSE(oracle::oracle_cover(xy, 2000 * 10).solved);
 }
 
+// The groups are shared out among threads, and the outcomes joined in the
+// groups' order: the answer, the steps and the bounds of a search given up
+// on are those of one thread. The hard square lies between easy groups, so
+// that groups after it are counted by their bounds alone.
+TEST(Subsets, EveryThreadCountGivesTheSameResult) {
+  struct Case {
+    std::string name;
+    std::vector<Cell> xy;
+    uint64_t budget;
+    Relax relax;  // on the tree, so that several threads solve relaxations at once
+  };
+  std::vector<Case> cases{{"blob", generate("blob", 3000, 2, "random"), 1'000'000'000, Relax::kAfterTrial},
+                          {"tree", generate("tree", 3000, 1, "random"), 1'000'000'000, Relax::kAlways}};
+  std::vector<Cell> mixed;
+  for (int y : {0, 200})
+    for (int i = 0; i < 1000; ++i) mixed.insert(mixed.end(), {{10 * i, y}, {10 * i + 1, y}, {10 * i, y + 1}, {10 * i + 1, y + 1}});
+  for (int x = 0; x < 20; ++x)
+    for (int y = 100; y < 120; ++y) mixed.push_back({x, y});
+  cases.push_back({"mixed", mixed, 1000, Relax::kAfterTrial});
+  for (const Case& c : cases) {
+    ExactResult one = exact_cover(c.xy, c.budget, 1000, c.relax, 1);
+    if (c.name == "mixed") {
+      EXPECT_FALSE(one.solved);
+      EXPECT_EQ(one.found, 1000 + 133 + 1000);
+    } else {
+      EXPECT_TRUE(one.solved) << c.name;
+    }
+    for (unsigned threads : {2u, 3u, 8u}) {
+      ExactResult got = exact_cover(c.xy, c.budget, 1000, c.relax, threads);
+      EXPECT_EQ(got.solved, one.solved) << c.name << " " << threads;
+      EXPECT_EQ(got.positions, one.positions) << c.name << " " << threads;
+      EXPECT_EQ(got.steps, one.steps) << c.name << " " << threads;
+      EXPECT_EQ(got.found, one.found) << c.name << " " << threads;
+      EXPECT_EQ(got.lower, one.lower) << c.name << " " << threads;
+      EXPECT_EQ(got.groups, one.groups) << c.name << " " << threads;
+      EXPECT_EQ(got.largest, one.largest) << c.name << " " << threads;
+    }
+  }
+}
+
 // The packing bound of a whole instance is below its shortest list and at
 // least the number of triangles that share no cell.
 TEST(Subsets, LowerBoundHolds) {
