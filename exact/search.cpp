@@ -8,6 +8,7 @@
 #include <atomic>
 #include <numeric>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "exact/relax.h"
@@ -772,6 +773,27 @@ void sweep_if_better(Group& g, const std::vector<Cell>& xy) {
   g.order = keep;
 }
 
+// Calls f(i) for i = 0 .. count-1 on up to threads threads, each taking
+// the next i as it comes free; f(i, w) also learns its thread w, and a
+// thread stops when it returns false.
+template <class F>
+void on_threads(unsigned threads, size_t count, F f) {
+  std::atomic<size_t> next{0};
+  auto work = [&](size_t w) {
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
+      if constexpr (std::is_invocable_v<F, size_t, size_t>) {
+        if (!f(i, w)) return;
+      } else {
+        f(i);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < threads && w < count; ++w) pool.emplace_back(work, w);
+  work(0);
+  for (std::thread& t : pool) t.join();
+}
+
 int32_t find_root(std::vector<int32_t>& up, int32_t a) {
   while (up[size_t(a)] != a) a = up[size_t(a)] = up[size_t(up[size_t(a)])];
   return a;
@@ -815,7 +837,7 @@ int32_t breadth_first(Group& g, int32_t start, std::vector<uint8_t>& seen) {
 // with its cells numbered from the highest position down. A repeated cell
 // is represented by its first position: deleting it there gives the
 // smallest positions.
-std::vector<Group> make_groups(const std::vector<Cell>& xy) {
+std::vector<Group> make_groups(const std::vector<Cell>& xy, unsigned threads) {
   CellSet set = make_set(xy);
   size_t D = size_t(rank_cells(set));
   std::vector<int32_t> first_pos(D, -1);
@@ -854,7 +876,10 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
     Group& g = groups[size_t(group_of[size_t(r)])];
     g.tri.push_back(t);
   }
-  for (Group& g : groups) {
+  // The groups share no cell, so each thread may write the cells of its
+  // own groups into local.
+  on_threads(threads, groups.size(), [&](size_t i) {
+    Group& g = groups[i];
     // Local cells by descending position.
     std::vector<int32_t> cells;
     for (const auto& t : g.tri)
@@ -880,7 +905,7 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
     std::vector<uint8_t> seen(g.tri.size());
     breadth_first(g, breadth_first(g, 0, seen), seen);
     sweep_if_better(g, xy);
-  }
+  });
   return groups;
 }
 
@@ -889,7 +914,8 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
 ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed,
                         unsigned threads) {
   ExactResult res;
-  std::vector<Group> groups = make_groups(xy);
+  threads = std::max(threads, 1u);
+  std::vector<Group> groups = make_groups(xy, threads);
   res.groups = int32_t(groups.size());
   // Share done by cells, so that one giant group shows as the work it is.
   uint64_t cells = 0;
@@ -901,21 +927,17 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
   // A group after the first one given up on only counts with its bounds,
   // so none is started once one before it has been given up on.
   std::vector<Outcome> outcome(groups.size());
-  std::vector<std::vector<int32_t>> positions(std::max(threads, 1u));
-  std::atomic<size_t> next{0}, failed{groups.size()};
+  std::vector<std::vector<int32_t>> positions(threads);
+  std::atomic<size_t> failed{groups.size()};
   std::atomic<uint64_t> done{0};
-  auto work = [&](size_t w) {
-    for (size_t i; (i = next.fetch_add(1)) < groups.size() && i < failed.load();) {
-      outcome[i] = solve_group(groups[i], group_steps, remember, relaxed, positions[w]);
-      for (size_t f = failed.load(); !outcome[i].solved && i < f && !failed.compare_exchange_weak(f, i);) {
-      }
-      progress_done(done += groups[i].pos.size());
+  on_threads(threads, groups.size(), [&](size_t i, size_t w) {
+    if (i >= failed.load()) return false;
+    outcome[i] = solve_group(groups[i], group_steps, remember, relaxed, positions[w]);
+    for (size_t f = failed.load(); !outcome[i].solved && i < f && !failed.compare_exchange_weak(f, i);) {
     }
-  };
-  std::vector<std::thread> pool;
-  for (size_t w = 1; w < positions.size() && w < groups.size(); ++w) pool.emplace_back(work, w);
-  work(0);
-  for (std::thread& t : pool) t.join();
+    progress_done(done += groups[i].pos.size());
+    return true;
+  });
   size_t first_failed = failed.load();
   for (size_t i = 0; i < groups.size(); ++i) {
     if (i <= first_failed) {
@@ -941,7 +963,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
 int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
   int64_t lower = 0;
   std::vector<uint8_t> best;
-  for (const Group& g : make_groups(xy)) {
+  for (const Group& g : make_groups(xy, 1)) {
     // A search step costs a pass over the group: a very large group gets
     // its packing bound only.
     uint64_t limit = g.tri.size() <= 100'000 ? nodes * (1 + g.tri.size()) : 0;
