@@ -16,7 +16,8 @@
 // the group's triangles, and states a node has refuted are remembered by a
 // hash, so that along a band or a ring each question is settled in a few
 // steps. The work is exponential in the worst case; a step budget per group
-// turns a hopeless instance into an error, not a hang.
+// turns a hopeless instance into an error, not a hang. Groups are prepared
+// and solved on several threads at once, with the same result.
 #pragma once
 
 #include <cstdint>
