@@ -8,6 +8,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "exact/partition.h"
 #include "exact/relax.h"
 #include "lattice/triangle.h"
 #include "text/progress.h"
@@ -76,6 +77,11 @@ struct Search {
   int32_t dels = 0, budget = 0, mark = 0;
   uint64_t steps = 0, limit = 0;
   Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
+  // Split bound: with a budget of exactly a split's sum, the counts per
+  // part bound a node instead of a packing (exact/partition.h).
+  SplitCount* split = nullptr;
+  std::vector<int32_t> full;
+  int64_t alive = 0;  // triangles no deletion hits
 };
 
 // A well-mixed word from a counter (splitmix64): the keys' random words.
@@ -129,6 +135,15 @@ void learn(Search& s) {
   s.path.clear();
 }
 
+// Split bound: the part of v notes its change; the open cells of a part
+// that has its fewest are to be kept.
+bool split_note(Search& s, int32_t v, uint8_t w) {
+  s.full.clear();
+  bool fits = split_change(*s.split, v, kOpen, w, s.status, s.full);
+  for (int32_t u : s.full) s.queue.push_back(u), s.want.push_back(kKeep);
+  return fits;
+}
+
 // Assigns c and everything that follows from it; false on a contradiction
 // or when the budget is exceeded.
 bool assign(Search& s, int32_t c, uint8_t st) {
@@ -147,9 +162,10 @@ bool assign(Search& s, int32_t c, uint8_t st) {
     if (w == kDel) {
       for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
         int32_t t = g.list[size_t(k)];
-        if (s.hit[size_t(t)]++ == 0) flip(s, t);
+        if (s.hit[size_t(t)]++ == 0) flip(s, t), --s.alive;
       }
-      if (++s.dels > s.budget) return false;
+      bool fits = !s.split || split_note(s, v, kDel);
+      if (++s.dels > s.budget || !fits) return false;
       continue;
     }
     bool clash = false;
@@ -164,6 +180,7 @@ bool assign(Search& s, int32_t c, uint8_t st) {
           if (s.status[size_t(u)] == kOpen) s.queue.push_back(u), s.want.push_back(kDel);
       }
     }
+    if (s.split) split_note(s, v, kKeep);
     if (clash) return false;
   }
   return true;
@@ -178,13 +195,14 @@ void undo_to(Search& s, size_t mark) {
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
       if (w == kDel) {
-        if (--s.hit[size_t(t)] == 0) flip(s, t);
+        if (--s.hit[size_t(t)] == 0) flip(s, t), ++s.alive;
       } else {
         if (s.remember) turn(s, t, v);
         --s.kept[size_t(t)];
       }
     }
     if (w == kDel) --s.dels;
+    if (s.split) split_change(*s.split, v, w, kOpen, s.status, s.full);
     s.status[size_t(v)] = kOpen;
   }
 }
@@ -351,6 +369,34 @@ int32_t relax_pick(const Search& s) {
   return best;
 }
 
+// Split bound: whether the parts that changed still fit, and the surviving
+// triangle to branch on: one with the fewest free corners among those of
+// the cells decided since the node began, else the first in the packing's
+// order, -1 when every triangle is hit. O(the cells decided), and a pass
+// over the triangles only when none of theirs survives.
+int32_t split_pick(Search& s, size_t since, bool& ok) {
+  const Group& g = *s.g;
+  ok = split_holds(*s.split, g.tri, s.status, s.hit, s.stamp, s.mark, s.steps);
+  if (!ok || s.alive == 0) return -1;
+  int32_t best = -1;
+  for (size_t i = since == kAll ? s.trail.size() : since; i < s.trail.size() && (best < 0 || s.kept[size_t(best)] == 0); ++i) {
+    int32_t v = s.trail[i];
+    s.steps += uint64_t(g.first[size_t(v) + 1] - g.first[size_t(v)]);
+    for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
+      int32_t t = g.list[size_t(k)];
+      if (!s.hit[size_t(t)] && (best < 0 || s.kept[size_t(t)] > s.kept[size_t(best)])) best = t;
+    }
+  }
+  if (best >= 0) return best;
+  for (int32_t t : g.order) {
+    ++s.steps;
+    if (s.hit[size_t(t)]) continue;
+    if (best < 0 || s.kept[size_t(t)] > s.kept[size_t(best)]) best = t;
+    if (s.kept[size_t(t)] > 0) break;
+  }
+  return best;
+}
+
 // Branch j keeps cand[0 .. j) and deletes cand[j]; a cand of -1 deletes
 // nothing, so {c, -1} with two branches deletes c and then keeps it.
 struct Frame {
@@ -378,8 +424,12 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
-      s.steps += g.tri.size();  // the bound is a pass over the triangles
-      t = bound(s, lower);
+      if (s.split) {
+        t = split_pick(s, since, ok);
+      } else {
+        s.steps += g.tri.size();  // the bound is a pass over the triangles
+        t = bound(s, lower);
+      }
       if (s.dels + lower > s.budget) ok = false;
       if (ok && t < 0) {
         out = s.status;
@@ -456,6 +506,7 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.owner.assign(g.pos.size(), 0);
   s.dom_stamp.assign(g.pos.size(), 0);
   s.corners.assign(g.tri.size(), 0);
+  s.alive = int64_t(g.tri.size());
   s.remember = remember;
   for (size_t t = 0; t < g.tri.size(); ++t) flip(s, int32_t(t));
   s.budget = budget;
@@ -707,6 +758,91 @@ Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remembe
   return o;
 }
 
+// --- Split bound (exact/partition.h) ---
+int32_t breadth_first(Group& g, int32_t start, std::vector<uint8_t>& seen);
+
+// The given cells of g with the given triangles (connected) as a group of
+// their own, in g's order of positions.
+Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::vector<int32_t>& tris) {
+  Group h;
+  std::unordered_map<int32_t, int32_t> local;
+  std::vector<int32_t> sorted = cells;
+  std::sort(sorted.begin(), sorted.end());
+  for (int32_t c : sorted) {
+    local.emplace(c, int32_t(h.pos.size()));
+    h.pos.push_back(g.pos[size_t(c)]);
+    h.cls.push_back(g.cls[size_t(c)]);
+  }
+  h.first.assign(h.pos.size() + 1, 0);
+  for (int32_t t : tris) {
+    std::array<int32_t, 3> u;
+    for (int k = 0; k < 3; ++k) u[size_t(k)] = local.at(g.tri[size_t(t)][size_t(k)]), ++h.first[size_t(u[size_t(k)]) + 1];
+    h.tri.push_back(u);
+  }
+  for (size_t k = 0; k < h.pos.size(); ++k) h.first[k + 1] += h.first[k];
+  h.list.resize(size_t(h.first.back()));
+  std::vector<int32_t> fill(h.first.begin(), h.first.end() - 1);
+  for (size_t t = 0; t < h.tri.size(); ++t)
+    for (int32_t c : h.tri[t]) h.list[size_t(fill[size_t(c)]++)] = int32_t(t);
+  std::vector<uint8_t> seen(h.tri.size());
+  breadth_first(h, breadth_first(h, 0, seen), seen);
+  return h;
+}
+
+// Where the packing falls short of the smallest colour class, a split of
+// the group whose sum reaches it proves the class the fewest; the
+// positions are then decided within exactly that sum, bounded by the
+// counts per part. False, with nothing appended, when no split reaches it
+// or the decisions take more than limit steps: the group is then solved
+// as without it.
+bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions, Outcome& o) {
+  constexpr uint64_t kPasses = 50;
+  int32_t size = 0;
+  uint8_t smallest = smallest_class(g, size);
+  Search root = start_search(g, 0, 0, 0);
+  int32_t packed = 0;
+  bound(root, packed);
+  uint64_t used = 1 + g.tri.size();
+  if (packed > size) return false;
+  CountRest count = [&](const std::vector<int32_t>& cells, const std::vector<int32_t>& tris, uint64_t lim,
+                        uint64_t& steps) {
+    Group sub = sub_group(g, cells, tris);
+    std::vector<uint8_t> found;
+    Outcome c = count_group(sub, lim, found);
+    steps += c.steps;
+    return c.solved ? c.found : -1;
+  };
+  // The rests are counted within a few dozen passes over the group: one
+  // that takes more is not the short strip this is for.
+  uint64_t counts = std::min(limit, kPasses * (1 + g.tri.size()));
+  for (int radius : {packed == size ? 0 : 2, 3, 1}) {
+    Split sp = split_of(int32_t(g.pos.size()), g.tri, g.first, g.list, g.order, root.packed, radius, count,
+                        counts > used ? counts - used : 0);
+    used += sp.work;
+    if (sp.lower != size) continue;
+    std::vector<uint8_t> best(g.pos.size());
+    for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
+    Search s = start_search(g, size, limit, used, g.tri.size() >= remember);
+    SplitCount sc = split_count(sp);
+    s.split = &sc;
+    // A part that needs no cell keeps all of them.
+    bool fits = true;
+    for (size_t p = 0; p < sp.fewest.size() && fits; ++p)
+      if (sp.fewest[p] == 0)
+        for (int32_t k = sp.first[p]; k < sp.first[p + 1] && fits; ++k)
+          fits = assign(s, sp.cells[size_t(k)], kKeep);
+    Found r = fits ? decide_by_witness(s, best) : Found::kGaveUp;
+    if (r == Found::kGaveUp) return false;
+    o.solved = true;
+    o.found = o.lower = size;
+    o.steps = s.steps;
+    for (size_t c = 0; c < g.pos.size(); ++c)
+      if (best[c] == kDel) positions.push_back(g.pos[c]);
+    return true;
+  }
+  return false;
+}
+
 // Solves one group within limit steps. A solve of the relaxation costs
 // several passes over the group, and along bands the refuted states settle
 // the questions sooner, so the search first goes without it for a few
@@ -865,7 +1001,8 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy) {
 
 }  // namespace
 
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed) {
+ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed,
+                        size_t split_from) {
   ExactResult res;
   std::vector<Group> groups = make_groups(xy);
   res.groups = int32_t(groups.size());
@@ -887,7 +1024,10 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
       res.lower += root_bound(g);
       continue;
     }
-    Outcome o = solve_group(g, group_steps, remember, relaxed, res.positions);
+    // The split bound first where it may answer (exact/partition.h).
+    Outcome o;
+    if (g.tri.size() < split_from || !solve_split(g, group_steps, remember, res.positions, o))
+      o = solve_group(g, group_steps, remember, relaxed, res.positions);
     res.steps += o.steps;
     res.found += o.found;
     res.lower += o.lower;

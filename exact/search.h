@@ -54,9 +54,14 @@ struct ExactResult {
 // gap is also bounded by its linear relaxation when the build has the
 // library for it: by default once the search without it has taken a few
 // thousand nodes. The answers never depend on it; the tests compare.
+// Groups of at least split_from triangles whose packing falls short of the
+// smallest colour class first try a split into parts (exact/partition.h)
+// whose sum proves the class the fewest; where it does not, or its second
+// phase runs out of steps, the group is solved as without it. Again the
+// answers never depend on it; SIZE_MAX turns it off.
 enum class Relax { kNever, kAfterTrial, kAlways };
 ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember = 1000,
-                        Relax relax = Relax::kAfterTrial);
+                        Relax relax = Relax::kAfterTrial, size_t split_from = 1000);
 
 // A proven lower bound on the length of every removal list: per group, the
 // fewest cells when the search proves them within the given number of
