@@ -789,21 +789,19 @@ Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::ve
   return h;
 }
 
-// Where the packing falls short of the smallest colour class, a split of
-// the group whose sum reaches it proves the class the fewest; the
-// positions are then decided within exactly that sum, bounded by the
-// counts per part. False, with nothing appended, when no split reaches it
-// or the decisions take more than limit steps: the group is then solved
-// as without it.
-bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions, Outcome& o) {
+// The split of the group with the largest sum, which stops at the
+// smallest colour class: the packing itself where it reaches the class,
+// else the packing with a rest around the cells it leaves out, a few
+// triangles wide. Adds the work to used, within a few dozen passes over
+// the group; its lower is -1 when no rest was counted.
+Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
   constexpr uint64_t kPasses = 50;
   int32_t size = 0;
-  uint8_t smallest = smallest_class(g, size);
+  smallest_class(g, size);
   Search root = start_search(g, 0, 0, 0);
   int32_t packed = 0;
   bound(root, packed);
-  uint64_t used = 1 + g.tri.size();
-  if (packed > size) return false;
+  used += 1 + g.tri.size();
   CountRest count = [&](const std::vector<int32_t>& cells, const std::vector<int32_t>& tris, uint64_t lim,
                         uint64_t& steps) {
     Group sub = sub_group(g, cells, tris);
@@ -814,33 +812,51 @@ bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<in
   };
   // The rests are counted within a few dozen passes over the group: one
   // that takes more is not the short strip this is for.
-  uint64_t counts = std::min(limit, kPasses * (1 + g.tri.size()));
-  for (int radius : {packed == size ? 0 : 2, 3, 1}) {
+  uint64_t counts = used + std::min(limit, kPasses * (1 + g.tri.size()));
+  std::vector<int> radii{2, 3, 1};
+  if (packed == size) radii = {0};
+  Split best;
+  for (int radius : radii) {
     Split sp = split_of(int32_t(g.pos.size()), g.tri, g.first, g.list, g.order, root.packed, radius, count,
                         counts > used ? counts - used : 0);
     used += sp.work;
-    if (sp.lower != size) continue;
-    std::vector<uint8_t> best(g.pos.size());
-    for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
-    Search s = start_search(g, size, limit, used, g.tri.size() >= remember);
-    SplitCount sc = split_count(sp);
-    s.split = &sc;
-    // A part that needs no cell keeps all of them.
-    bool fits = true;
-    for (size_t p = 0; p < sp.fewest.size() && fits; ++p)
-      if (sp.fewest[p] == 0)
-        for (int32_t k = sp.first[p]; k < sp.first[p + 1] && fits; ++k)
-          fits = assign(s, sp.cells[size_t(k)], kKeep);
-    Found r = fits ? decide_by_witness(s, best) : Found::kGaveUp;
-    if (r == Found::kGaveUp) return false;
-    o.solved = true;
-    o.found = o.lower = size;
-    o.steps = s.steps;
-    for (size_t c = 0; c < g.pos.size(); ++c)
-      if (best[c] == kDel) positions.push_back(g.pos[c]);
-    return true;
+    if (sp.lower > best.lower) best = std::move(sp);
+    if (best.lower == size) break;
   }
-  return false;
+  return best;
+}
+
+// Where a split proves the smallest colour class the fewest, the
+// positions are decided within exactly that sum, bounded by the counts per
+// part. False, with nothing appended and o.steps the work done, when no
+// split reaches it or the decisions take more than limit steps: the group
+// is then solved as without it.
+bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions, Outcome& o) {
+  int32_t size = 0;
+  uint8_t smallest = smallest_class(g, size);
+  uint64_t used = 0;
+  Split sp = best_split(g, limit, used);
+  o.steps = used;
+  if (sp.lower != size) return false;
+  std::vector<uint8_t> best(g.pos.size());
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
+  Search s = start_search(g, size, limit, used, g.tri.size() >= remember);
+  SplitCount sc = split_count(sp);
+  s.split = &sc;
+  // A part that needs no cell keeps all of them.
+  bool fits = true;
+  for (size_t p = 0; p < sp.fewest.size() && fits; ++p)
+    if (sp.fewest[p] == 0)
+      for (int32_t k = sp.first[p]; k < sp.first[p + 1] && fits; ++k)
+        fits = assign(s, sp.cells[size_t(k)], kKeep);
+  Found r = fits ? decide_by_witness(s, best) : Found::kGaveUp;
+  o.steps = s.steps;
+  if (r == Found::kGaveUp) return false;
+  o.solved = true;
+  o.found = o.lower = size;
+  for (size_t c = 0; c < g.pos.size(); ++c)
+    if (best[c] == kDel) positions.push_back(g.pos[c]);
+  return true;
 }
 
 // Solves one group within limit steps. A solve of the relaxation costs
@@ -1024,10 +1040,14 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
       res.lower += root_bound(g);
       continue;
     }
-    // The split bound first where it may answer (exact/partition.h).
+    // The split bound first where it may answer (exact/partition.h); the
+    // steps of one that does not are counted, not taken from the search.
     Outcome o;
-    if (g.tri.size() < split_from || !solve_split(g, group_steps, remember, res.positions, o))
+    if (g.tri.size() < split_from || !solve_split(g, group_steps, remember, res.positions, o)) {
+      uint64_t tried = o.steps;
       o = solve_group(g, group_steps, remember, relaxed, res.positions);
+      o.steps += tried;
+    }
     res.steps += o.steps;
     res.found += o.found;
     res.lower += o.lower;
@@ -1057,6 +1077,12 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
       Relaxation r = relaxation_of(g, work);
       std::vector<uint8_t> open(g.pos.size(), kOpen);
       o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, 1 << 22).lower));
+    }
+    // Not proven: the sum of a split, which along a band reaches the
+    // fewest where no packing does (exact/partition.h).
+    if (!o.solved) {
+      uint64_t work = 0;
+      o.lower = int32_t(std::max<int64_t>(o.lower, best_split(g, UINT64_MAX, work).lower));
     }
     lower += o.lower;
   }

@@ -242,7 +242,8 @@ TEST(Subsets, TheSplitChangesNoAnswer) {
 
 // Bands a hundred rows high and rings in random order: the split proves
 // the smallest colour class and the questions cost counts per part, so
-// the work grows with the cells, not with cells times triangles.
+// the work grows with the cells, not with cells times triangles. The
+// bound of a checked answer reaches the fewest too.
 TEST(Subsets, TheSplitAnswersLargeBandsAndRings) {
   struct Case {
     const char* family;
@@ -255,6 +256,7 @@ TEST(Subsets, TheSplitAnswersLargeBandsAndRings) {
     ASSERT_TRUE(got.solved) << f << " " << cells << " " << order;
     EXPECT_LT(got.steps, 100u * uint64_t(cells)) << f << " " << cells << " " << order;
     EXPECT_EQ(got.lower, int64_t(got.positions.size()));
+    EXPECT_EQ(cover_lower_bound(xy), got.lower) << f << " " << cells << " " << order;
     CellSet left = make_set(xy);
     for (int32_t k : got.positions) erase(left, xy[size_t(k)]);
     EXPECT_FALSE(has_triangle(left, TriangleTest::kAnchoredPairs));
