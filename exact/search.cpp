@@ -877,6 +877,34 @@ Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relax
   return solve_with(g, limit, used, remember, &relax, positions);
 }
 
+// Solves one group as solve_group does, trying the split bound first. Where
+// the packing already proves the fewest, the search without it goes first
+// for a few dozen passes: along a band in the order of positions it
+// settles a question of the second phase with the states refuted before in
+// a node or two, while with the split the question's chain of forced
+// decisions runs on until it meets a contradiction. The steps of a try
+// that does not answer are counted, not taken from the budget, so that the
+// answer and whether there is one never depend on it.
+Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed,
+                          std::vector<int32_t>& positions) {
+  constexpr uint64_t kTrialPasses = 32;
+  int32_t size = 0;
+  smallest_class(g, size);
+  Outcome o;
+  uint64_t tried = 0;
+  if (root_bound(g) >= size) {
+    uint64_t trial = std::min(limit, kTrialPasses * (1 + g.tri.size()));
+    o = solve_group(g, trial, remember, relaxed, positions);
+    if (o.solved || trial == limit) return o;
+    tried = o.steps;
+  }
+  bool split = solve_split(g, limit, remember, positions, o);
+  tried += o.steps;
+  if (!split) o = solve_group(g, limit, remember, relaxed, positions);
+  o.steps = tried + (split ? 0 : o.steps);
+  return o;
+}
+
 // Across a band more than two rows high the breadth-first packing leaves
 // gaps; a sweep along one lattice axis often packs it better. When the packing
 // does not already prove the smallest colour class, the sweeps along the
@@ -1040,14 +1068,9 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
       res.lower += root_bound(g);
       continue;
     }
-    // The split bound first where it may answer (exact/partition.h); the
-    // steps of one that does not are counted, not taken from the search.
-    Outcome o;
-    if (g.tri.size() < split_from || !solve_split(g, group_steps, remember, res.positions, o)) {
-      uint64_t tried = o.steps;
-      o = solve_group(g, group_steps, remember, relaxed, res.positions);
-      o.steps += tried;
-    }
+    // The split bound where it may answer (exact/partition.h).
+    Outcome o = g.tri.size() >= split_from ? solve_split_group(g, group_steps, remember, relaxed, res.positions)
+                                            : solve_group(g, group_steps, remember, relaxed, res.positions);
     res.steps += o.steps;
     res.found += o.found;
     res.lower += o.lower;

@@ -237,7 +237,7 @@ TEST(Subsets, TheSplitChangesNoAnswer) {
         split += got.steps != plain.steps;
       }
   EXPECT_GT(compared, 30);
-  EXPECT_GT(split, 30);
+  EXPECT_GT(split, 25);
 }
 
 // Bands a hundred rows high and rings in random order: the split proves
