@@ -828,15 +828,16 @@ Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
 
 // Where a split proves the smallest colour class the fewest, the
 // positions are decided within exactly that sum, bounded by the counts per
-// part. False, with nothing appended and o.steps the work done, when no
-// split reaches it or the decisions take more than limit steps: the group
-// is then solved as without it.
+// part. False, with nothing appended, o.steps the work done and o.lower
+// the split's sum, when no split reaches it or the decisions take more
+// than limit steps: the group is then solved as without it.
 bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions, Outcome& o) {
   int32_t size = 0;
   uint8_t smallest = smallest_class(g, size);
   uint64_t used = 0;
   Split sp = best_split(g, limit, used);
   o.steps = used;
+  o.lower = int32_t(std::max<int64_t>(0, sp.lower));
   if (sp.lower != size) return false;
   std::vector<uint8_t> best(g.pos.size());
   for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
@@ -899,9 +900,15 @@ Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax
     tried = o.steps;
   }
   bool split = solve_split(g, limit, remember, positions, o);
+  if (split) {
+    o.steps += tried;
+    return o;
+  }
   tried += o.steps;
-  if (!split) o = solve_group(g, limit, remember, relaxed, positions);
-  o.steps = tried + (split ? 0 : o.steps);
+  int32_t proven = o.lower;
+  o = solve_group(g, limit, remember, relaxed, positions);
+  o.steps += tried;
+  if (!o.solved) o.lower = std::max(o.lower, proven);
   return o;
 }
 

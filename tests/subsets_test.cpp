@@ -263,6 +263,15 @@ TEST(Subsets, TheSplitAnswersLargeBandsAndRings) {
   }
 }
 
+// Given up on, a band still names the split's sum as its lower bound.
+TEST(Subsets, AGivenUpBandKeepsTheSplitsBound) {
+  std::vector<Cell> xy = generate("rows", 100000, 1, "raster");
+  ExactResult r = exact_cover(xy, 1'000'000);
+  EXPECT_FALSE(r.solved);
+  EXPECT_EQ(r.found, 33333);
+  EXPECT_EQ(r.lower, 33333);
+}
+
 // Along a ring or a band a question of the second phase is refuted by a
 // chain of forced decisions to the far end; a state that chain passed
 // through is refuted again at once, so the work grows with the length, not
