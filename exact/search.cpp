@@ -1,6 +1,7 @@
 // The exact search: groups, the packing bound, dominance, the states
 // refuted before, the branch and bound that counts, the decisions by
-// position against a witness, and where the relaxation joins them.
+// position against a witness, and where the relaxation and the split
+// bound (exact/partition.h) join them.
 #include "exact/search.h"
 
 #include <algorithm>
