@@ -1,7 +1,7 @@
 // The exact search: groups, the packing bound, dominance, the states
 // refuted before, the branch and bound that counts, the decisions by
-// position against a witness, where the relaxation joins them, and the
-// threads that share out the groups.
+// position against a witness, where the relaxation and the split bound
+// (exact/partition.h) join them, and the threads that share out the groups.
 #include "exact/search.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "exact/partition.h"
 #include "exact/relax.h"
 #include "lattice/triangle.h"
 #include "text/progress.h"
@@ -84,6 +85,11 @@ struct Search {
   // state this list gives it. Which list a search finds first is all it
   // changes, never whether one exists.
   const std::vector<uint8_t>* guide = nullptr;
+  // Split bound: with a budget of exactly a split's sum, the counts per
+  // part bound a node instead of a packing (exact/partition.h).
+  SplitCount* split = nullptr;
+  std::vector<int32_t> full;
+  int64_t alive = 0;  // triangles no deletion hits
 };
 
 // A well-mixed word from a counter (splitmix64): the keys' random words.
@@ -137,6 +143,15 @@ void learn(Search& s) {
   s.path.clear();
 }
 
+// Split bound: the part of v notes its change; the open cells of a part
+// that has its fewest are to be kept.
+bool split_note(Search& s, int32_t v, uint8_t w) {
+  s.full.clear();
+  bool fits = split_change(*s.split, v, kOpen, w, s.status, s.full);
+  for (int32_t u : s.full) s.queue.push_back(u), s.want.push_back(kKeep);
+  return fits;
+}
+
 // Assigns c and everything that follows from it; false on a contradiction
 // or when the budget is exceeded.
 bool assign(Search& s, int32_t c, uint8_t st) {
@@ -155,9 +170,10 @@ bool assign(Search& s, int32_t c, uint8_t st) {
     if (w == kDel) {
       for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
         int32_t t = g.list[size_t(k)];
-        if (s.hit[size_t(t)]++ == 0) flip(s, t);
+        if (s.hit[size_t(t)]++ == 0) flip(s, t), --s.alive;
       }
-      if (++s.dels > s.budget) return false;
+      bool fits = !s.split || split_note(s, v, kDel);
+      if (++s.dels > s.budget || !fits) return false;
       continue;
     }
     bool clash = false;
@@ -172,6 +188,7 @@ bool assign(Search& s, int32_t c, uint8_t st) {
           if (s.status[size_t(u)] == kOpen) s.queue.push_back(u), s.want.push_back(kDel);
       }
     }
+    if (s.split) split_note(s, v, kKeep);
     if (clash) return false;
   }
   return true;
@@ -186,13 +203,14 @@ void undo_to(Search& s, size_t mark) {
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
       if (w == kDel) {
-        if (--s.hit[size_t(t)] == 0) flip(s, t);
+        if (--s.hit[size_t(t)] == 0) flip(s, t), ++s.alive;
       } else {
         if (s.remember) turn(s, t, v);
         --s.kept[size_t(t)];
       }
     }
     if (w == kDel) --s.dels;
+    if (s.split) split_change(*s.split, v, w, kOpen, s.status, s.full);
     s.status[size_t(v)] = kOpen;
   }
 }
@@ -359,6 +377,34 @@ int32_t relax_pick(const Search& s) {
   return best;
 }
 
+// Split bound: whether the parts that changed still fit, and the surviving
+// triangle to branch on: one with the fewest free corners among those of
+// the cells decided since the node began, else the first in the packing's
+// order, -1 when every triangle is hit. O(the cells decided), and a pass
+// over the triangles only when none of theirs survives.
+int32_t split_pick(Search& s, size_t since, bool& ok) {
+  const Group& g = *s.g;
+  ok = split_holds(*s.split, g.tri, s.status, s.hit, s.stamp, s.mark, s.steps);
+  if (!ok || s.alive == 0) return -1;
+  int32_t best = -1;
+  for (size_t i = since == kAll ? s.trail.size() : since; i < s.trail.size() && (best < 0 || s.kept[size_t(best)] == 0); ++i) {
+    int32_t v = s.trail[i];
+    s.steps += uint64_t(g.first[size_t(v) + 1] - g.first[size_t(v)]);
+    for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
+      int32_t t = g.list[size_t(k)];
+      if (!s.hit[size_t(t)] && (best < 0 || s.kept[size_t(t)] > s.kept[size_t(best)])) best = t;
+    }
+  }
+  if (best >= 0) return best;
+  for (int32_t t : g.order) {
+    ++s.steps;
+    if (s.hit[size_t(t)]) continue;
+    if (best < 0 || s.kept[size_t(t)] > s.kept[size_t(best)]) best = t;
+    if (s.kept[size_t(t)] > 0) break;
+  }
+  return best;
+}
+
 // Branch j keeps cand[0 .. j) and deletes cand[j]; a cand of -1 deletes
 // nothing, so {c, -1} with two branches deletes c and then keeps it, or
 // with keep_first the other way round.
@@ -388,8 +434,12 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
-      s.steps += g.tri.size();  // the bound is a pass over the triangles
-      t = bound(s, lower);
+      if (s.split) {
+        t = split_pick(s, since, ok);
+      } else {
+        s.steps += g.tri.size();  // the bound is a pass over the triangles
+        t = bound(s, lower);
+      }
       if (s.dels + lower > s.budget) ok = false;
       if (ok && t < 0) {
         out = s.status;
@@ -471,6 +521,7 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.owner.assign(g.pos.size(), 0);
   s.dom_stamp.assign(g.pos.size(), 0);
   s.corners.assign(g.tri.size(), 0);
+  s.alive = int64_t(g.tri.size());
   s.remember = remember;
   for (size_t t = 0; t < g.tri.size(); ++t) flip(s, int32_t(t));
   s.budget = budget;
@@ -726,6 +777,108 @@ Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remembe
   return o;
 }
 
+// --- Split bound (exact/partition.h) ---
+int32_t breadth_first(Group& g, int32_t start, std::vector<uint8_t>& seen);
+
+// The given cells of g with the given triangles (connected) as a group of
+// their own, in g's order of positions.
+Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::vector<int32_t>& tris) {
+  Group h;
+  std::unordered_map<int32_t, int32_t> local;
+  std::vector<int32_t> sorted = cells;
+  std::sort(sorted.begin(), sorted.end());
+  for (int32_t c : sorted) {
+    local.emplace(c, int32_t(h.pos.size()));
+    h.pos.push_back(g.pos[size_t(c)]);
+    h.cls.push_back(g.cls[size_t(c)]);
+  }
+  h.first.assign(h.pos.size() + 1, 0);
+  for (int32_t t : tris) {
+    std::array<int32_t, 3> u;
+    for (int k = 0; k < 3; ++k) u[size_t(k)] = local.at(g.tri[size_t(t)][size_t(k)]), ++h.first[size_t(u[size_t(k)]) + 1];
+    h.tri.push_back(u);
+  }
+  for (size_t k = 0; k < h.pos.size(); ++k) h.first[k + 1] += h.first[k];
+  h.list.resize(size_t(h.first.back()));
+  std::vector<int32_t> fill(h.first.begin(), h.first.end() - 1);
+  for (size_t t = 0; t < h.tri.size(); ++t)
+    for (int32_t c : h.tri[t]) h.list[size_t(fill[size_t(c)]++)] = int32_t(t);
+  std::vector<uint8_t> seen(h.tri.size());
+  breadth_first(h, breadth_first(h, 0, seen), seen);
+  return h;
+}
+
+// The split of the group with the largest sum, which stops at the
+// smallest colour class: the packing itself where it reaches the class,
+// else the packing with a rest around the cells it leaves out, a few
+// triangles wide. Adds the work to used, within a few dozen passes over
+// the group; its lower is -1 when no rest was counted.
+Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
+  constexpr uint64_t kPasses = 50;
+  int32_t size = 0;
+  smallest_class(g, size);
+  Search root = start_search(g, 0, 0, 0);
+  int32_t packed = 0;
+  bound(root, packed);
+  used += 1 + g.tri.size();
+  CountRest count = [&](const std::vector<int32_t>& cells, const std::vector<int32_t>& tris, uint64_t lim,
+                        uint64_t& steps) {
+    Group sub = sub_group(g, cells, tris);
+    std::vector<uint8_t> found;
+    Outcome c = count_group(sub, lim, found);
+    steps += c.steps;
+    return c.solved ? c.found : -1;
+  };
+  // The rests are counted within a few dozen passes over the group: one
+  // that takes more is not the short strip this is for.
+  uint64_t counts = used + std::min(limit, kPasses * (1 + g.tri.size()));
+  std::vector<int> radii{2, 3, 1};
+  if (packed == size) radii = {0};
+  Split best;
+  for (int radius : radii) {
+    Split sp = split_of(int32_t(g.pos.size()), g.tri, g.first, g.list, g.order, root.packed, radius, count,
+                        counts > used ? counts - used : 0);
+    used += sp.work;
+    if (sp.lower > best.lower) best = std::move(sp);
+    if (best.lower == size) break;
+  }
+  return best;
+}
+
+// Where a split proves the smallest colour class the fewest, the
+// positions are decided within exactly that sum, bounded by the counts per
+// part. False, with nothing appended, o.steps the work done and o.lower
+// the split's sum, when no split reaches it or the decisions take more
+// than limit steps: the group is then solved as without it.
+bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions, Outcome& o) {
+  int32_t size = 0;
+  uint8_t smallest = smallest_class(g, size);
+  uint64_t used = 0;
+  Split sp = best_split(g, limit, used);
+  o.steps = used;
+  o.lower = int32_t(std::max<int64_t>(0, sp.lower));
+  if (sp.lower != size) return false;
+  std::vector<uint8_t> best(g.pos.size());
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
+  Search s = start_search(g, size, limit, used, g.tri.size() >= remember);
+  SplitCount sc = split_count(sp);
+  s.split = &sc;
+  // A part that needs no cell keeps all of them.
+  bool fits = true;
+  for (size_t p = 0; p < sp.fewest.size() && fits; ++p)
+    if (sp.fewest[p] == 0)
+      for (int32_t k = sp.first[p]; k < sp.first[p + 1] && fits; ++k)
+        fits = assign(s, sp.cells[size_t(k)], kKeep);
+  Found r = fits ? decide_by_witness(s, best) : Found::kGaveUp;
+  o.steps = s.steps;
+  if (r == Found::kGaveUp) return false;
+  o.solved = true;
+  o.found = o.lower = size;
+  for (size_t c = 0; c < g.pos.size(); ++c)
+    if (best[c] == kDel) positions.push_back(g.pos[c]);
+  return true;
+}
+
 // Solves one group within limit steps. A solve of the relaxation costs
 // several passes over the group, and along bands the refuted states settle
 // the questions sooner, so the search first goes without it for a few
@@ -742,6 +895,40 @@ Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relax
   }
   Relaxation relax = relaxation_of(g, used);
   return solve_with(g, limit, used, remember, &relax, positions);
+}
+
+// Solves one group as solve_group does, trying the split bound first. Where
+// the packing already proves the fewest, the search without it goes first
+// for a few dozen passes: along a band in the order of positions it
+// settles a question of the second phase with the states refuted before in
+// a node or two, while with the split the question's chain of forced
+// decisions runs on until it meets a contradiction. The steps of a try
+// that does not answer are counted, not taken from the budget, so that the
+// answer and whether there is one never depend on it.
+Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed,
+                          std::vector<int32_t>& positions) {
+  constexpr uint64_t kTrialPasses = 32;
+  int32_t size = 0;
+  smallest_class(g, size);
+  Outcome o;
+  uint64_t tried = 0;
+  if (root_bound(g) >= size) {
+    uint64_t trial = std::min(limit, kTrialPasses * (1 + g.tri.size()));
+    o = solve_group(g, trial, remember, relaxed, positions);
+    if (o.solved || trial == limit) return o;
+    tried = o.steps;
+  }
+  bool split = solve_split(g, limit, remember, positions, o);
+  if (split) {
+    o.steps += tried;
+    return o;
+  }
+  tried += o.steps;
+  int32_t proven = o.lower;
+  o = solve_group(g, limit, remember, relaxed, positions);
+  o.steps += tried;
+  if (!o.solved) o.lower = std::max(o.lower, proven);
+  return o;
 }
 
 // Across a band more than two rows high the breadth-first packing leaves
@@ -913,7 +1100,7 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy, unsigned threads) {
 }  // namespace
 
 ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed,
-                        unsigned threads) {
+                        unsigned threads, size_t split_from) {
   ExactResult res;
   threads = std::max(threads, 1u);
   std::vector<Group> groups = make_groups(xy, threads);
@@ -933,7 +1120,10 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
   std::atomic<uint64_t> done{0};
   on_threads(threads, groups.size(), [&](size_t i, size_t w) {
     if (i >= failed.load()) return false;
-    outcome[i] = solve_group(groups[i], group_steps, remember, relaxed, positions[w]);
+    // The split bound where it may answer (exact/partition.h).
+    const Group& g = groups[i];
+    outcome[i] = g.tri.size() >= split_from ? solve_split_group(g, group_steps, remember, relaxed, positions[w])
+                                            : solve_group(g, group_steps, remember, relaxed, positions[w]);
     for (size_t f = failed.load(); !outcome[i].solved && i < f && !failed.compare_exchange_weak(f, i);) {
     }
     progress_done(done += groups[i].pos.size());
@@ -976,6 +1166,12 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
       Relaxation r = relaxation_of(g, work);
       std::vector<uint8_t> open(g.pos.size(), kOpen);
       o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, 1 << 22).lower));
+    }
+    // Not proven: the sum of a split, which along a band reaches the
+    // fewest where no packing does (exact/partition.h).
+    if (!o.solved) {
+      uint64_t work = 0;
+      o.lower = int32_t(std::max<int64_t>(o.lower, best_split(g, UINT64_MAX, work).lower));
     }
     lower += o.lower;
   }

@@ -57,15 +57,22 @@ struct ExactResult {
 // thousand nodes. The answers never depend on it; the tests compare.
 // The groups are shared out among the threads; the result is the same for
 // every thread count.
+// Groups of at least split_from triangles first try a split into parts
+// (exact/partition.h) whose sum proves the smallest colour class the
+// fewest; where it does not, or its second phase runs out of steps, the
+// group is solved as without it (its steps counted, not taken from the
+// budget). Again the answers never depend on it; SIZE_MAX turns it off.
 enum class Relax { kNever, kAfterTrial, kAlways };
 ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember = 1000,
-                        Relax relax = Relax::kAfterTrial, unsigned threads = 1);
+                        Relax relax = Relax::kAfterTrial, unsigned threads = 1, size_t split_from = 1000);
 
 // A proven lower bound on the length of every removal list: per group, the
 // fewest cells when the search proves them within the given number of
 // steps per triangle, else the larger of a packing of disjoint triangles
-// improved by one-for-two swaps and, for a group of up to 40000 triangles,
-// the linear relaxation. O(n log n + nodes * n), plus the relaxations.
+// improved by one-for-two swaps, for a group of up to 40000 triangles the
+// linear relaxation, and the sum of a split into packed triangles and
+// counted rests (exact/partition.h). O(n log n + nodes * n), plus the
+// relaxations and a few dozen passes for the split.
 int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes = 200);
 
 }  // namespace tri

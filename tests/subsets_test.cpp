@@ -81,6 +81,10 @@ TEST(Subsets, MatchesThePlainFrame) {
     ExactResult r = exact_cover(xy, 1u << 30, round % 3 == 0 ? 0 : 1000);
     ASSERT_TRUE(r.solved);
     ASSERT_EQ(r.positions, want);
+    // The split bound tried on every group.
+    ExactResult split = exact_cover(xy, 1u << 30, round % 3 == 0 ? 0 : 1000, Relax::kAfterTrial, 1, 0);
+    ASSERT_TRUE(split.solved);
+    ASSERT_EQ(split.positions, want);
   }
 }
 
@@ -155,6 +159,12 @@ TEST(Subsets, MatchesTheOracleOnEveryFamily) {
           // The relaxation in every group that can use it: the same answer.
           ExactResult relaxed = exact_cover(xy, 1'000'000'000, 1000, Relax::kAlways);
           ASSERT_EQ(relaxed.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
+          // The split bound tried on every group, and on none.
+          for (size_t from : {size_t(0), SIZE_MAX}) {
+            ExactResult split = exact_cover(xy, 1'000'000'000, 1000, Relax::kAfterTrial, 1, from);
+            ASSERT_TRUE(split.solved) << f << " " << cells << " " << seed << " " << order;
+            ASSERT_EQ(split.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
+          }
           if (!want.solved) continue;
           ++compared;
           ASSERT_EQ(got.positions, want.positions) << f << " " << cells << " " << seed << " " << order;
@@ -188,6 +198,78 @@ TEST(Subsets, TheRelaxationChangesNoAnswer) {
   if (relax_ready()) {
     EXPECT_GT(relaxed, 20);
   }
+}
+
+// The split bound only proves and decides what every list of the fewest
+// would: with it and without it, the same positions, on bands of several
+// widths, rings, blobs, trees and far instances large enough to use it and
+// small enough for the search without it (a band in raster order: its
+// seed does not matter; of 31 cells wide the split falls one short).
+TEST(Subsets, TheSplitChangesNoAnswer) {
+  struct Case {
+    const char* family;
+    int cells;
+    const char* more;
+    int seeds;
+    bool random;
+  };
+  int split = 0, compared = 0;
+  for (auto [f, cells, more, seeds, random] :
+       {Case{"rows", 1200, " --radius 20", 1, false}, Case{"rows", 1500, " --radius 31", 1, true},
+        Case{"rows", 1500, " --radius 40", 2, true}, Case{"rows", 2000, " --radius 61", 1, true},
+        Case{"ring", 3000, "", 3, true}, Case{"blob", 3000, "", 3, true}, Case{"tree", 3000, "", 3, true},
+        Case{"far", 3000, "", 3, true}})
+    for (int seed = 1; seed <= seeds; ++seed)
+      for (const char* order : {"raster", "random"}) {
+        if (!random && std::string(order) == "random") continue;
+        RunResult r = run_program("make_instance", "", std::string(f) + " --cells " + std::to_string(cells) +
+                                                            " --seed " + std::to_string(seed) + " --order " + order + more);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<Cell> xy = parse_cells(r.out);
+        ExactResult plain = exact_cover(xy, 1'000'000'000, 1000, Relax::kAfterTrial, 1, SIZE_MAX);
+        ExactResult got = exact_cover(xy, 1'000'000'000, 1000, Relax::kAfterTrial, 1, 0);
+        ASSERT_TRUE(got.solved) << f << " " << cells << more << " " << seed << " " << order;
+        ASSERT_EQ(got.found, int64_t(got.positions.size()));
+        ASSERT_EQ(got.lower, got.found);
+        if (!plain.solved) continue;
+        ++compared;
+        ASSERT_EQ(got.positions, plain.positions) << f << " " << cells << more << " " << seed << " " << order;
+        split += got.steps != plain.steps;
+      }
+  EXPECT_GT(compared, 30);
+  EXPECT_GT(split, 25);
+}
+
+// Bands a hundred rows high and rings in random order: the split proves
+// the smallest colour class and the questions cost counts per part, so
+// the work grows with the cells, not with cells times triangles. The
+// bound of a checked answer reaches the fewest too.
+TEST(Subsets, TheSplitAnswersLargeBandsAndRings) {
+  struct Case {
+    const char* family;
+    int cells;
+    const char* order;
+  };
+  for (auto [f, cells, order] : {Case{"rows", 100000, "raster"}, Case{"rows", 30000, "random"}, Case{"ring", 100000, "random"}}) {
+    std::vector<Cell> xy = generate(f, cells, 1, order);
+    ExactResult got = exact_cover(xy, 1'000'000'000);
+    ASSERT_TRUE(got.solved) << f << " " << cells << " " << order;
+    EXPECT_LT(got.steps, 100u * uint64_t(cells)) << f << " " << cells << " " << order;
+    EXPECT_EQ(got.lower, int64_t(got.positions.size()));
+    EXPECT_EQ(cover_lower_bound(xy), got.lower) << f << " " << cells << " " << order;
+    CellSet left = make_set(xy);
+    for (int32_t k : got.positions) erase(left, xy[size_t(k)]);
+    EXPECT_FALSE(has_triangle(left, TriangleTest::kAnchoredPairs));
+  }
+}
+
+// Given up on, a band still names the split's sum as its lower bound.
+TEST(Subsets, AGivenUpBandKeepsTheSplitsBound) {
+  std::vector<Cell> xy = generate("rows", 100000, 1, "raster");
+  ExactResult r = exact_cover(xy, 1'000'000);
+  EXPECT_FALSE(r.solved);
+  EXPECT_EQ(r.found, 33333);
+  EXPECT_EQ(r.lower, 33333);
 }
 
 // Along a ring or a band a question of the second phase is refuted by a
@@ -238,7 +320,8 @@ TEST(Subsets, EveryThreadCountGivesTheSameResult) {
     Relax relax;  // on the tree, so that several threads solve relaxations at once
   };
   std::vector<Case> cases{{"blob", generate("blob", 3000, 2, "random"), 1'000'000'000, Relax::kAfterTrial},
-                          {"tree", generate("tree", 3000, 1, "random"), 1'000'000'000, Relax::kAlways}};
+                          {"tree", generate("tree", 3000, 1, "random"), 1'000'000'000, Relax::kAlways},
+                          {"rows", generate("rows", 20000, 1, "random"), 1'000'000'000, Relax::kAfterTrial}};
   std::vector<Cell> mixed;
   for (int y : {0, 200})
     for (int i = 0; i < 1000; ++i) mixed.insert(mixed.end(), {{10 * i, y}, {10 * i + 1, y}, {10 * i, y + 1}, {10 * i + 1, y + 1}});
