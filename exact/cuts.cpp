@@ -42,8 +42,12 @@ double slack(const Cut& cut, const std::vector<double>& x) {
 }  // namespace
 
 std::vector<Cut> odd_cycle_cuts(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
-                                const std::vector<int32_t>& list, const std::vector<double>& x, size_t most) {
-  size_t n = x.size();
+                                const std::vector<int32_t>& list, const std::vector<double>& fractions, size_t most) {
+  size_t n = fractions.size();
+  // The library's fractions may stray a little below 0 or be NaN: a
+  // negative step would let the shortest walks go round a cycle for ever.
+  std::vector<double> x(n);
+  for (size_t c = 0; c < n; ++c) x[c] = fractions[c] > 0 ? std::min(fractions[c], 1.0) : 0.0;
   // The weight of stepping from one corner of t to another: what the
   // step adds to the cut's slack, twice over (t's own slack and the third
   // corner's fraction). A closed walk of odd length and weight below 1

@@ -3,6 +3,7 @@
 // was found from, and the fractions it was found from violate it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -74,6 +75,29 @@ TEST(Cuts, HoldForEveryListAndCutTheirFractions) {
     }
   }
   EXPECT_GT(cuts_seen, 100u);
+}
+
+// The library's fractions can stray a little below 0, or be NaN; a walk
+// through such cells once went round a cycle of negative weight without
+// end. The search ends, and what it finds holds for the true fractions.
+TEST(Cuts, EndOnFractionsBelowZeroOrNaN) {
+  std::mt19937 rng(43);
+  for (int round = 0; round < 20; ++round) {
+    Patch p = patch(rng, 12, 12, 1.0);
+    std::vector<double> x(size_t(p.cells), 0.5);
+    for (double& v : x)
+      if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) v = -1e-7;
+    x[size_t(round)] = std::nan("");
+    std::vector<Cut> cuts = odd_cycle_cuts(p.tri, p.first, p.list, x, 100);
+    for (const Cut& cut : cuts) {
+      double left = 0;
+      for (size_t i = 0; i < cut.cells.size(); ++i) {
+        double v = x[size_t(cut.cells[i])];
+        left += cut.coef[i] * (v > 0 ? v : 0.0);
+      }
+      EXPECT_LT(left, cut.rhs) << "round " << round;
+    }
+  }
 }
 
 }  // namespace
