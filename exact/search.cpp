@@ -780,6 +780,22 @@ Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remembe
 // --- Split bound (exact/partition.h) ---
 int32_t breadth_first(Group& g, int32_t start, std::vector<uint8_t>& seen);
 
+// The triangles of each cell, from g.tri in local numbers, and the order
+// the packing takes them in: breadth first from a triangle far from the
+// first one, an end of the strip. O(cells + triangles).
+void index_triangles(Group& g) {
+  g.first.assign(g.pos.size() + 1, 0);
+  for (const auto& t : g.tri)
+    for (int32_t c : t) ++g.first[size_t(c) + 1];
+  for (size_t k = 0; k < g.pos.size(); ++k) g.first[k + 1] += g.first[k];
+  g.list.resize(size_t(g.first.back()));
+  std::vector<int32_t> fill(g.first.begin(), g.first.end() - 1);
+  for (size_t t = 0; t < g.tri.size(); ++t)
+    for (int32_t c : g.tri[t]) g.list[size_t(fill[size_t(c)]++)] = int32_t(t);
+  std::vector<uint8_t> seen(g.tri.size());
+  breadth_first(g, breadth_first(g, 0, seen), seen);
+}
+
 // The given cells of g with the given triangles (connected) as a group of
 // their own, in g's order of positions.
 Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::vector<int32_t>& tris) {
@@ -792,19 +808,12 @@ Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::ve
     h.pos.push_back(g.pos[size_t(c)]);
     h.cls.push_back(g.cls[size_t(c)]);
   }
-  h.first.assign(h.pos.size() + 1, 0);
   for (int32_t t : tris) {
     std::array<int32_t, 3> u;
-    for (int k = 0; k < 3; ++k) u[size_t(k)] = local.at(g.tri[size_t(t)][size_t(k)]), ++h.first[size_t(u[size_t(k)]) + 1];
+    for (int k = 0; k < 3; ++k) u[size_t(k)] = local.at(g.tri[size_t(t)][size_t(k)]);
     h.tri.push_back(u);
   }
-  for (size_t k = 0; k < h.pos.size(); ++k) h.first[k + 1] += h.first[k];
-  h.list.resize(size_t(h.first.back()));
-  std::vector<int32_t> fill(h.first.begin(), h.first.end() - 1);
-  for (size_t t = 0; t < h.tri.size(); ++t)
-    for (int32_t c : h.tri[t]) h.list[size_t(fill[size_t(c)]++)] = int32_t(t);
-  std::vector<uint8_t> seen(h.tri.size());
-  breadth_first(h, breadth_first(h, 0, seen), seen);
+  index_triangles(h);
   return h;
 }
 
@@ -1080,18 +1089,9 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy, unsigned threads) {
       g.pos.push_back(first_pos[size_t(cells[k])]);
       g.cls.push_back(cls[size_t(cells[k])]);
     }
-    std::vector<int32_t> count(cells.size() + 1, 0);
     for (auto& t : g.tri)
-      for (int32_t& c : t) c = local[size_t(c)], ++count[size_t(c) + 1];
-    g.first.assign(cells.size() + 1, 0);
-    for (size_t k = 0; k < cells.size(); ++k) g.first[k + 1] = g.first[k] + count[k + 1];
-    g.list.resize(size_t(g.first.back()));
-    std::vector<int32_t> fill(g.first.begin(), g.first.end() - 1);
-    for (size_t t = 0; t < g.tri.size(); ++t)
-      for (int32_t c : g.tri[t]) g.list[size_t(fill[size_t(c)]++)] = int32_t(t);
-    // From a triangle far from the first one: an end of the strip.
-    std::vector<uint8_t> seen(g.tri.size());
-    breadth_first(g, breadth_first(g, 0, seen), seen);
+      for (int32_t& c : t) c = local[size_t(c)];
+    index_triangles(g);
     sweep_if_better(g, xy);
   });
   return groups;
