@@ -1,0 +1,137 @@
+// What the files of the exact search share: a group of triangles, the
+// state of a search in it, a group's outcome, and the functions each file
+// offers the others. Not for use outside exact/; the public face is
+// exact/search.h.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "exact/partition.h"
+#include "exact/relax.h"
+#include "exact/search.h"
+
+namespace tri::exact {
+
+enum : uint8_t { kOpen = 0, kKeep = 1, kDel = 2 };  // a cell undecided, kept, deleted
+constexpr size_t kAll = SIZE_MAX;  // every cell, not only those near recent decisions
+
+// One group of triangles. Local cell 0 has the highest position.
+struct Group {
+  std::vector<int32_t> pos;
+  std::vector<uint8_t> cls;  // colour class
+  std::vector<std::array<int32_t, 3>> tri;
+  std::vector<int32_t> first, list;  // the triangles of cell c: list[first[c] .. first[c + 1])
+  std::vector<int32_t> order;        // the triangles in the order the packing takes them
+};
+
+// What is left of a search, as far as the rest of it can tell: the
+// surviving triangles with their kept corners, hashed in 128 bits. A cell
+// in no surviving triangle is kept at no cost, and dominance, the bound
+// and the branches look at nothing else, so two states with one key need
+// the same deletions from there on.
+struct Key {
+  uint64_t a = 0, b = 0;
+};
+
+struct Search {
+  const Group* g;
+  std::vector<uint8_t> status;
+  std::vector<uint8_t> kept, hit;  // per triangle: corners kept, corners deleted
+  std::vector<int32_t> trail, queue, stamp;
+  std::vector<int32_t> owner, packed, cand;  // the packing: its triangles, the one holding each cell
+  std::vector<int32_t> work, dom_stamp;      // cells to look at for dominance
+  int32_t dom_mark = 0;
+  std::vector<uint8_t> want;  // the status queued for each entry of queue
+  // States proven hopeless: the deletions any completion still needs. A
+  // state met again, after decisions elsewhere, is refuted at once.
+  std::vector<uint8_t> corners;  // per triangle: its kept corners as bits
+  Key key;
+  bool remember = false;  // the second phase of a large group: its questions meet the same states
+  std::unordered_map<uint64_t, std::pair<uint64_t, int32_t>> memo;
+  std::vector<std::pair<Key, int32_t>> path;  // states of the current node, with their deletions
+  int32_t dels = 0, budget = 0, mark = 0;
+  uint64_t steps = 0, limit = 0;
+  Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
+  // A list to follow: a cell the relaxation branches on first takes the
+  // state this list gives it. Which list a search finds first is all it
+  // changes, never whether one exists.
+  const std::vector<uint8_t>* guide = nullptr;
+  // Split bound: with a budget of exactly a split's sum, the counts per
+  // part bound a node instead of a packing (exact/partition.h).
+  SplitCount* split = nullptr;
+  std::vector<int32_t> full;
+  int64_t alive = 0;  // triangles no deletion hits
+};
+
+enum class Found { kYes, kNo, kGaveUp };
+
+struct Outcome {
+  bool solved = false;
+  int32_t found = 0, lower = 0;  // the shortest list found, and no list is shorter
+  uint64_t steps = 0;
+};
+
+// Calls f(i) for i = 0 .. count-1 on up to threads threads, each taking
+// the next i as it comes free; f(i, w) also learns its thread w, and a
+// thread stops when it returns false.
+template <class F>
+void on_threads(unsigned threads, size_t count, F f) {
+  std::atomic<size_t> next{0};
+  auto work = [&](size_t w) {
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
+      if constexpr (std::is_invocable_v<F, size_t, size_t>) {
+        if (!f(i, w)) return;
+      } else {
+        f(i);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < threads && w < count; ++w) pool.emplace_back(work, w);
+  work(0);
+  for (std::thread& t : pool) t.join();
+}
+
+// Groups (exact/groups.cpp).
+std::vector<Group> make_groups(const std::vector<Cell>& xy, unsigned threads);
+Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::vector<int32_t>& tris);
+
+// Node state and the memo (exact/node.cpp).
+Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember = false,
+                    Relaxation* relax = nullptr);
+bool assign(Search& s, int32_t c, uint8_t st);
+void undo_to(Search& s, size_t mark);
+bool hopeless(Search& s);
+void learn(Search& s);
+
+// Bounds (exact/packing.cpp, exact/dominance.cpp, exact/relaxing.cpp, exact/split.cpp).
+int32_t bound(Search& s, int32_t& lower);
+int32_t root_bound(const Group& g);
+uint8_t smallest_class(const Group& g, int32_t& size);
+bool keep_dominated(Search& s, size_t since);
+bool relax_fix(Search& s);
+int32_t relax_pick(const Search& s);
+bool worth_relaxing(const Group& g);
+Relaxation relaxation_of(const Group& g, uint64_t& steps);
+bool split_note(Search& s, int32_t v, uint8_t w);
+int32_t split_pick(Search& s, size_t since, bool& ok);
+Split best_split(const Group& g, uint64_t limit, uint64_t& used);
+
+// The branch loop (exact/branch.cpp) and the second phase (exact/witness.cpp).
+Found search(Search& s, std::vector<uint8_t>& out, size_t since);
+Found decide_by_witness(Search& s, std::vector<uint8_t>& witness);
+
+// Solving one group (exact/policy.cpp).
+Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, Relaxation* relax = nullptr,
+                    uint64_t used = 0);
+Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed, std::vector<int32_t>& positions);
+Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed,
+                          std::vector<int32_t>& positions);
+
+}  // namespace tri::exact

@@ -1,0 +1,171 @@
+// How one group is solved: the first phase counts the fewest cells
+// from the smallest colour class down (or from the relaxation's bound
+// up), the second decides the positions; the search first tries without
+// the relaxation, and with the split bound first for a large group. The
+// steps of a try that does not answer are counted, never the answer.
+#include "exact/internal.h"
+
+#include <algorithm>
+
+namespace tri::exact {
+
+// The fewest cells of a group within limit steps: o.found and o.lower
+// meet when they are proven. best is the shortest list found.
+Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, Relaxation* relax,
+                    uint64_t used) {
+  Outcome o;
+  int32_t size = 0;
+  uint8_t smallest = smallest_class(g, size);
+  best.resize(g.pos.size());
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
+  o.lower = root_bound(g);
+  o.steps = used + 1 + g.tri.size();
+  o.found = size;
+  std::vector<uint8_t> found;
+  if (relax && o.lower < o.found) {
+    // The relaxation's bound is close: ask for it, and one more each time
+    // that fails; the first list found is then the shortest.
+    std::vector<uint8_t> open(g.pos.size(), kOpen);
+    RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, 1 << 22);
+    o.steps += b.work;
+    o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
+    while (o.lower < o.found) {
+      Search s = start_search(g, o.lower, limit, o.steps, false, relax);
+      Found r = search(s, found, kAll);
+      o.steps = s.steps;
+      if (r == Found::kGaveUp) return o;
+      if (r == Found::kYes) {
+        best = found;
+        o.found = o.lower;
+        break;
+      }
+      ++o.lower;
+    }
+    o.solved = true;
+    return o;
+  }
+  // Ask for one fewer until that fails.
+  while (o.lower < o.found) {
+    Search s = start_search(g, o.found - 1, limit, o.steps);
+    Found r = search(s, found, kAll);
+    o.steps = s.steps;
+    if (r == Found::kGaveUp) return o;
+    if (r == Found::kNo) break;
+    best = found;
+    o.found = 0;
+    for (uint8_t st : best) o.found += st == kDel;
+  }
+  o.lower = o.found;
+  o.solved = true;
+  return o;
+}
+
+namespace {
+
+// Solves one group with the steps from used up to limit, bounded by the
+// relaxation when there is one; appends its positions when solved.
+Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remember, Relaxation* relax,
+                   std::vector<int32_t>& positions) {
+  std::vector<uint8_t> best;
+  Outcome o = count_group(g, limit, best, relax, used);
+  if (!o.solved) return o;
+  // The positions, from the highest down.
+  Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= remember, relax);
+  Found r = decide_by_witness(s, best);
+  o.steps = s.steps;
+  o.solved = r != Found::kGaveUp;
+  if (!o.solved) return o;
+  for (size_t c = 0; c < g.pos.size(); ++c)
+    if (best[c] == kDel) positions.push_back(g.pos[c]);
+  return o;
+}
+
+// Where a split proves the smallest colour class the fewest, the
+// positions are decided within exactly that sum, bounded by the counts per
+// part. False, with nothing appended, o.steps the work done and o.lower
+// the split's sum, when no split reaches it or the decisions take more
+// than limit steps: the group is then solved as without it.
+bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions, Outcome& o) {
+  int32_t size = 0;
+  uint8_t smallest = smallest_class(g, size);
+  uint64_t used = 0;
+  Split sp = best_split(g, limit, used);
+  o.steps = used;
+  o.lower = int32_t(std::max<int64_t>(0, sp.lower));
+  if (sp.lower != size) return false;
+  std::vector<uint8_t> best(g.pos.size());
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
+  Search s = start_search(g, size, limit, used, g.tri.size() >= remember);
+  SplitCount sc = split_count(sp);
+  s.split = &sc;
+  // A part that needs no cell keeps all of them.
+  bool fits = true;
+  for (size_t p = 0; p < sp.fewest.size() && fits; ++p)
+    if (sp.fewest[p] == 0)
+      for (int32_t k = sp.first[p]; k < sp.first[p + 1] && fits; ++k)
+        fits = assign(s, sp.cells[size_t(k)], kKeep);
+  Found r = fits ? decide_by_witness(s, best) : Found::kGaveUp;
+  o.steps = s.steps;
+  if (r == Found::kGaveUp) return false;
+  o.solved = true;
+  o.found = o.lower = size;
+  for (size_t c = 0; c < g.pos.size(); ++c)
+    if (best[c] == kDel) positions.push_back(g.pos[c]);
+  return true;
+}
+
+}  // namespace
+
+// Solves one group within limit steps. A solve of the relaxation costs
+// several passes over the group, and along bands the refuted states settle
+// the questions sooner, so the search first goes without it for a few
+// thousand nodes; a group that needs more is then solved again with it.
+Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed, std::vector<int32_t>& positions) {
+  constexpr uint64_t kTrialNodes = 4000;
+  if (relaxed == Relax::kNever || !worth_relaxing(g)) return solve_with(g, limit, 0, remember, nullptr, positions);
+  uint64_t trial = relaxed == Relax::kAlways ? 0 : std::min(limit, kTrialNodes * (1 + g.tri.size()));
+  uint64_t used = 0;
+  if (trial > 0) {
+    Outcome o = solve_with(g, trial, 0, remember, nullptr, positions);
+    if (o.solved || trial == limit) return o;
+    used = o.steps;
+  }
+  Relaxation relax = relaxation_of(g, used);
+  return solve_with(g, limit, used, remember, &relax, positions);
+}
+
+// Solves one group as solve_group does, trying the split bound first. Where
+// the packing already proves the fewest, the search without it goes first
+// for a few dozen passes: along a band in the order of positions it
+// settles a question of the second phase with the states refuted before in
+// a node or two, while with the split the question's chain of forced
+// decisions runs on until it meets a contradiction. The steps of a try
+// that does not answer are counted, not taken from the budget, so that the
+// answer and whether there is one never depend on it.
+Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed,
+                          std::vector<int32_t>& positions) {
+  constexpr uint64_t kTrialPasses = 32;
+  int32_t size = 0;
+  smallest_class(g, size);
+  Outcome o;
+  uint64_t tried = 0;
+  if (root_bound(g) >= size) {
+    uint64_t trial = std::min(limit, kTrialPasses * (1 + g.tri.size()));
+    o = solve_group(g, trial, remember, relaxed, positions);
+    if (o.solved || trial == limit) return o;
+    tried = o.steps;
+  }
+  bool split = solve_split(g, limit, remember, positions, o);
+  if (split) {
+    o.steps += tried;
+    return o;
+  }
+  tried += o.steps;
+  int32_t proven = o.lower;
+  o = solve_group(g, limit, remember, relaxed, positions);
+  o.steps += tried;
+  if (!o.solved) o.lower = std::max(o.lower, proven);
+  return o;
+}
+
+}  // namespace tri::exact

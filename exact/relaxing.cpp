@@ -1,0 +1,61 @@
+// The search's use of the linear relaxation (exact/relax.h): which groups
+// are worth it, building one with its cuts, bounding a node and deciding
+// cells by it, and the most fractional cell to branch on. A solve costs
+// its simplex iterations plus a pass over the group.
+#include "exact/internal.h"
+
+#include <algorithm>
+
+namespace tri::exact {
+
+// Solves the relaxation in the current state: false when its bound
+// exceeds the budget or a cell it decides contradicts the others, else
+// those cells are decided (their triangles then need no search).
+bool relax_fix(Search& s) {
+  constexpr int32_t kIterations = 1 << 20;
+  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, kIterations);
+  s.steps += b.work;
+  if (b.lower > s.budget) return false;
+  for (int32_t c : b.keep)
+    if (!assign(s, c, kKeep)) return false;
+  for (int32_t c : b.del)
+    if (!assign(s, c, kDel)) return false;
+  return true;
+}
+
+// The free cell whose fraction in the relaxation is furthest from 0 and
+// 1, or -1 when every free fraction is whole.
+int32_t relax_pick(const Search& s) {
+  int32_t best = -1;
+  double far = 1e-6;
+  for (size_t c = 0; c < s.status.size(); ++c) {
+    if (s.status[c] != kOpen) continue;
+    double x = s.relax->value[c];
+    double f = std::min(x, 1 - x);
+    if (f <= 1e-6) continue;
+    if (f > far) far = f, best = int32_t(c);
+  }
+  return best;
+}
+
+// Whether a group is worth the relaxation: the library is there, the
+// packing does not already prove the smallest colour class, and the group
+// is neither so small that the search alone settles it at once nor so
+// large that one solve takes longer than the search.
+bool worth_relaxing(const Group& g) {
+  constexpr size_t kFewest = 60, kMost = 40000;
+  if (!relax_ready() || g.tri.size() < kFewest || g.tri.size() > kMost) return false;
+  int32_t size = 0;
+  smallest_class(g, size);
+  return root_bound(g) < size;
+}
+
+// The group's relaxation with the cuts its root calls for; adds the work
+// to steps.
+Relaxation relaxation_of(const Group& g, uint64_t& steps) {
+  Relaxation r = make_relaxation(int32_t(g.pos.size()), g.tri);
+  steps += relax_strengthen(r, g.tri, g.first, g.list);
+  return r;
+}
+
+}  // namespace tri::exact
