@@ -28,7 +28,7 @@ struct Frame {
 // decisions made so far: branch j deletes the j-th free corner of a
 // surviving triangle and keeps the earlier ones. Leaves its decisions in s;
 // the caller takes them back.
-Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
+Found search(Search& s, std::vector<CellState>& out, size_t since) {
   const Group& g = *s.g;
   std::vector<Frame> stack;
   bool ok = true;
@@ -72,8 +72,8 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
       f.mark = s.trail.size();
       f.cand = {pick, -1, -1};
       f.m = 2;
-      f.keep_first = s.guide && (*s.guide)[size_t(pick)] != kDel;
-      ok = assign(s, pick, f.keep_first ? kKeep : kDel);
+      f.keep_first = s.guide && (*s.guide)[size_t(pick)] != kDeleted;
+      ok = assign(s, pick, f.keep_first ? kKept : kDeleted);
       since = f.mark;
       stack.push_back(f);
       continue;
@@ -90,7 +90,7 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
       for (int32_t i = 1; i < f.m; ++i)
         for (int32_t k = i; k > 0 && f.cand[size_t(k - 1)] < f.cand[size_t(k)]; --k)
           std::swap(f.cand[size_t(k - 1)], f.cand[size_t(k)]);
-      ok = assign(s, f.cand[0], kDel);
+      ok = assign(s, f.cand[0], kDeleted);
       since = f.mark;
       stack.push_back(f);
       continue;
@@ -107,11 +107,11 @@ Found search(Search& s, std::vector<uint8_t>& out, size_t since) {
     since = f.mark;
     ok = true;
     if (f.keep_first) {
-      ok = assign(s, f.cand[0], kDel);
+      ok = assign(s, f.cand[0], kDeleted);
       continue;
     }
-    for (int32_t k = 0; k < f.j && ok; ++k) ok = assign(s, f.cand[size_t(k)], kKeep);
-    if (ok && f.cand[size_t(f.j)] >= 0) ok = assign(s, f.cand[size_t(f.j)], kDel);
+    for (int32_t k = 0; k < f.j && ok; ++k) ok = assign(s, f.cand[size_t(k)], kKept);
+    if (ok && f.cand[size_t(f.j)] >= 0) ok = assign(s, f.cand[size_t(f.j)], kDeleted);
   }
 }
 

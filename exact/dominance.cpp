@@ -48,7 +48,7 @@ bool keep_dominated(Search& s, size_t since) {
           if (!s.hit[size_t(g.list[size_t(k)])]) covers = t[0] == b || t[1] == b || t[2] == b;
         }
         if (!covers) continue;
-        if (!assign(s, int32_t(a), kKeep) || hopeless(s)) return false;
+        if (!assign(s, int32_t(a), kKept) || hopeless(s)) return false;
         break;
       }
     }

@@ -12,13 +12,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exact/cell_state.h"
 #include "exact/partition.h"
 #include "exact/relax.h"
 #include "exact/search.h"
 
 namespace tri::exact {
 
-enum : uint8_t { kOpen = 0, kKeep = 1, kDel = 2 };  // a cell undecided, kept, deleted
+using enum CellState;
 constexpr size_t kAll = SIZE_MAX;  // every cell, not only those near recent decisions
 
 // One group of triangles. Local cell 0 has the highest position.
@@ -41,13 +42,13 @@ struct Key {
 
 struct Search {
   const Group* g;
-  std::vector<uint8_t> status;
+  std::vector<CellState> status;
   std::vector<uint8_t> kept, hit;  // per triangle: corners kept, corners deleted
   std::vector<int32_t> trail, queue, stamp;
   std::vector<int32_t> owner, packed, cand;  // the packing: its triangles, the one holding each cell
   std::vector<int32_t> work, dom_stamp;      // cells to look at for dominance
   int32_t dom_mark = 0;
-  std::vector<uint8_t> want;  // the status queued for each entry of queue
+  std::vector<CellState> want;  // the status queued for each entry of queue
   // States proven hopeless: the deletions any completion still needs. A
   // state met again, after decisions elsewhere, is refuted at once.
   std::vector<uint8_t> corners;  // per triangle: its kept corners as bits
@@ -61,7 +62,7 @@ struct Search {
   // A list to follow: a cell the relaxation branches on first takes the
   // state this list gives it. Which list a search finds first is all it
   // changes, never whether one exists.
-  const std::vector<uint8_t>* guide = nullptr;
+  const std::vector<CellState>* guide = nullptr;
   // Split bound: with a budget of exactly a split's sum, the counts per
   // part bound a node instead of a packing (exact/partition.h).
   SplitCount* split = nullptr;
@@ -105,7 +106,7 @@ Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::ve
 // Node state and the memo (exact/node.cpp).
 Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember = false,
                     Relaxation* relax = nullptr);
-bool assign(Search& s, int32_t c, uint8_t st);
+bool assign(Search& s, int32_t c, CellState st);
 void undo_to(Search& s, size_t mark);
 bool hopeless(Search& s);
 void learn(Search& s);
@@ -119,16 +120,16 @@ bool relax_fix(Search& s);
 int32_t relax_pick(const Search& s);
 bool worth_relaxing(const Group& g);
 Relaxation relaxation_of(const Group& g, uint64_t& steps);
-bool split_note(Search& s, int32_t v, uint8_t w);
+bool split_note(Search& s, int32_t v, CellState w);
 int32_t split_pick(Search& s, size_t since, bool& ok);
 Split best_split(const Group& g, uint64_t limit, uint64_t& used);
 
 // The branch loop (exact/branch.cpp) and the second phase (exact/witness.cpp).
-Found search(Search& s, std::vector<uint8_t>& out, size_t since);
-Found decide_by_witness(Search& s, std::vector<uint8_t>& witness);
+Found search(Search& s, std::vector<CellState>& out, size_t since);
+Found decide_by_witness(Search& s, std::vector<CellState>& witness);
 
 // Solving one group (exact/policy.cpp).
-Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, Relaxation* relax = nullptr,
+Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best, Relaxation* relax = nullptr,
                     uint64_t used = 0);
 Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed, std::vector<int32_t>& positions);
 Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed,

@@ -64,25 +64,25 @@ void learn(Search& s) {
 
 // Assigns c and everything that follows from it; false on a contradiction
 // or when the budget is exceeded.
-bool assign(Search& s, int32_t c, uint8_t st) {
+bool assign(Search& s, int32_t c, CellState st) {
   const Group& g = *s.g;
   s.queue.assign(1, c);
   s.want.assign(1, st);
   for (size_t qi = 0; qi < s.queue.size(); ++qi) {
     int32_t v = s.queue[qi];
-    uint8_t w = s.want[qi];
+    CellState w = s.want[qi];
     if (s.status[size_t(v)] == w) continue;
     if (s.status[size_t(v)] != kOpen) return false;
     s.status[size_t(v)] = w;
     s.trail.push_back(v);
     // Every count is updated before a contradiction is reported, so that
     // undo_to can take the whole assignment back.
-    if (w == kDel) {
+    if (w == kDeleted) {
       for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
         int32_t t = g.list[size_t(k)];
         if (s.hit[size_t(t)]++ == 0) flip(s, t), --s.alive;
       }
-      bool fits = !s.split || split_note(s, v, kDel);
+      bool fits = !s.split || split_note(s, v, kDeleted);
       if (++s.dels > s.budget || !fits) return false;
       continue;
     }
@@ -95,10 +95,10 @@ bool assign(Search& s, int32_t c, uint8_t st) {
       if (s.kept[size_t(t)] == 3) clash = true;
       if (s.kept[size_t(t)] == 2) {
         for (int32_t u : g.tri[size_t(t)])
-          if (s.status[size_t(u)] == kOpen) s.queue.push_back(u), s.want.push_back(kDel);
+          if (s.status[size_t(u)] == kOpen) s.queue.push_back(u), s.want.push_back(kDeleted);
       }
     }
-    if (s.split) split_note(s, v, kKeep);
+    if (s.split) split_note(s, v, kKept);
     if (clash) return false;
   }
   return true;
@@ -109,17 +109,17 @@ void undo_to(Search& s, size_t mark) {
   while (s.trail.size() > mark) {
     int32_t v = s.trail.back();
     s.trail.pop_back();
-    uint8_t w = s.status[size_t(v)];
+    CellState w = s.status[size_t(v)];
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
-      if (w == kDel) {
+      if (w == kDeleted) {
         if (--s.hit[size_t(t)] == 0) flip(s, t), ++s.alive;
       } else {
         if (s.remember) turn(s, t, v);
         --s.kept[size_t(t)];
       }
     }
-    if (w == kDel) --s.dels;
+    if (w == kDeleted) --s.dels;
     if (s.split) split_change(*s.split, v, w, kOpen, s.status, s.full);
     s.status[size_t(v)] = kOpen;
   }

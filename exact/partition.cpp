@@ -120,21 +120,21 @@ SplitCount split_count(const Split& split) {
   return sc;
 }
 
-bool split_change(SplitCount& sc, int32_t v, uint8_t from, uint8_t st, const std::vector<uint8_t>& status,
+bool split_change(SplitCount& sc, int32_t v, CellState from, CellState st, const std::vector<CellState>& status,
                   std::vector<int32_t>& full) {
   const Split& sp = *sc.split;
   size_t p = size_t(sp.part[size_t(v)]);
   if (sp.tfirst[p + 1] - sp.tfirst[p] > 1 && !sc.changed[p]) sc.changed[p] = 1, sc.todo.push_back(int32_t(p));
-  if (from == 2) --sc.dels[p];
-  if (st != 2) return true;
+  if (from == CellState::kDeleted) --sc.dels[p];
+  if (st != CellState::kDeleted) return true;
   if (++sc.dels[p] > sp.fewest[p]) return false;
   if (sc.dels[p] == sp.fewest[p])
     for (int32_t k = sp.first[p]; k < sp.first[p + 1]; ++k)
-      if (status[size_t(sp.cells[size_t(k)])] == 0) full.push_back(sp.cells[size_t(k)]);
+      if (status[size_t(sp.cells[size_t(k)])] == CellState::kOpen) full.push_back(sp.cells[size_t(k)]);
   return true;
 }
 
-bool split_holds(SplitCount& sc, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<uint8_t>& status,
+bool split_holds(SplitCount& sc, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<CellState>& status,
                  const std::vector<uint8_t>& hit, std::vector<int32_t>& stamp, int32_t& mark, uint64_t& steps) {
   const Split& sp = *sc.split;
   while (!sc.todo.empty()) {
@@ -146,10 +146,10 @@ bool split_holds(SplitCount& sc, const std::vector<std::array<int32_t, 3>>& tri,
       const auto& t = tri[size_t(sp.tris[size_t(k)])];
       if (hit[size_t(sp.tris[size_t(k)])]) continue;
       bool apart = true;
-      for (int32_t u : t) apart = apart && !(status[size_t(u)] == 0 && stamp[size_t(u)] == mark);
+      for (int32_t u : t) apart = apart && !(status[size_t(u)] == CellState::kOpen && stamp[size_t(u)] == mark);
       if (!apart) continue;
       for (int32_t u : t)
-        if (status[size_t(u)] == 0) stamp[size_t(u)] = mark;
+        if (status[size_t(u)] == CellState::kOpen) stamp[size_t(u)] = mark;
       ++need;
     }
     steps += uint64_t(sp.tfirst[p + 1] - sp.tfirst[p]);

@@ -20,6 +20,8 @@
 #include <functional>
 #include <vector>
 
+#include "exact/cell_state.h"
+
 namespace tri {
 
 struct Split {
@@ -57,18 +59,17 @@ struct SplitCount {
 
 SplitCount split_count(const Split& split);
 
-// Cell v changes to status st (0 open, 1 kept, 2 deleted; from 0 or back
-// to it). On a deletion, false when the part then has more than its
-// fewest; when it then has exactly its fewest, its open cells are pushed
-// onto full, to be kept.
-bool split_change(SplitCount& sc, int32_t v, uint8_t from, uint8_t st, const std::vector<uint8_t>& status,
+// Cell v changes from state from to st, one of them open. On a deletion,
+// false when the part then has more than its fewest; when it then has
+// exactly its fewest, its open cells are pushed onto full, to be kept.
+bool split_change(SplitCount& sc, int32_t v, CellState from, CellState st, const std::vector<CellState>& status,
                   std::vector<int32_t>& full);
 
 // Whether every changed part of more than one triangle can still be hit
 // within its fewest: its deletions plus a packing of its surviving
 // triangles on their open cells. hit counts each triangle's deleted
 // corners. Adds the work to steps.
-bool split_holds(SplitCount& sc, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<uint8_t>& status,
+bool split_holds(SplitCount& sc, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<CellState>& status,
                  const std::vector<uint8_t>& hit, std::vector<int32_t>& stamp, int32_t& mark, uint64_t& steps);
 
 }  // namespace tri

@@ -11,21 +11,21 @@ namespace tri::exact {
 
 // The fewest cells of a group within limit steps: o.found and o.lower
 // meet when they are proven. best is the shortest list found.
-Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, Relaxation* relax,
+Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best, Relaxation* relax,
                     uint64_t used) {
   Outcome o;
   int32_t size = 0;
   uint8_t smallest = smallest_class(g, size);
   best.resize(g.pos.size());
-  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDeleted : kOpen;
   o.lower = root_bound(g);
   o.steps = used + 1 + g.tri.size();
   o.found = size;
-  std::vector<uint8_t> found;
+  std::vector<CellState> found;
   if (relax && o.lower < o.found) {
     // The relaxation's bound is close: ask for it, and one more each time
     // that fails; the first list found is then the shortest.
-    std::vector<uint8_t> open(g.pos.size(), kOpen);
+    std::vector<CellState> open(g.pos.size(), kOpen);
     RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, 1 << 22);
     o.steps += b.work;
     o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
@@ -53,7 +53,7 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<uint8_t>& best, 
     if (r == Found::kNo) break;
     best = found;
     o.found = 0;
-    for (uint8_t st : best) o.found += st == kDel;
+    for (CellState st : best) o.found += st == kDeleted;
   }
   o.lower = o.found;
   o.solved = true;
@@ -66,7 +66,7 @@ namespace {
 // relaxation when there is one; appends its positions when solved.
 Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remember, Relaxation* relax,
                    std::vector<int32_t>& positions) {
-  std::vector<uint8_t> best;
+  std::vector<CellState> best;
   Outcome o = count_group(g, limit, best, relax, used);
   if (!o.solved) return o;
   // The positions, from the highest down.
@@ -76,7 +76,7 @@ Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remembe
   o.solved = r != Found::kGaveUp;
   if (!o.solved) return o;
   for (size_t c = 0; c < g.pos.size(); ++c)
-    if (best[c] == kDel) positions.push_back(g.pos[c]);
+    if (best[c] == kDeleted) positions.push_back(g.pos[c]);
   return o;
 }
 
@@ -93,8 +93,8 @@ bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<in
   o.steps = used;
   o.lower = int32_t(std::max<int64_t>(0, sp.lower));
   if (sp.lower != size) return false;
-  std::vector<uint8_t> best(g.pos.size());
-  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDel : kOpen;
+  std::vector<CellState> best(g.pos.size());
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDeleted : kOpen;
   Search s = start_search(g, size, limit, used, g.tri.size() >= remember);
   SplitCount sc = split_count(sp);
   s.split = &sc;
@@ -103,14 +103,14 @@ bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<in
   for (size_t p = 0; p < sp.fewest.size() && fits; ++p)
     if (sp.fewest[p] == 0)
       for (int32_t k = sp.first[p]; k < sp.first[p + 1] && fits; ++k)
-        fits = assign(s, sp.cells[size_t(k)], kKeep);
+        fits = assign(s, sp.cells[size_t(k)], kKept);
   Found r = fits ? decide_by_witness(s, best) : Found::kGaveUp;
   o.steps = s.steps;
   if (r == Found::kGaveUp) return false;
   o.solved = true;
   o.found = o.lower = size;
   for (size_t c = 0; c < g.pos.size(); ++c)
-    if (best[c] == kDel) positions.push_back(g.pos[c]);
+    if (best[c] == kDeleted) positions.push_back(g.pos[c]);
   return true;
 }
 

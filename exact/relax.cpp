@@ -26,7 +26,7 @@ int64_t round_up(double v) { return int64_t(std::ceil(v - kSlack)); }
 // cell's cost less its triangles' prices smallest. With it, the cells
 // whose other end would push the bound past the budget.
 RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<Cut>& cuts,
-                             const std::vector<uint8_t>& status, const std::vector<double>& price, int64_t budget) {
+                             const std::vector<CellState>& status, const std::vector<double>& price, int64_t budget) {
   RelaxBound b;
   std::vector<double> reduced(status.size(), 1.0);
   double total = 0;
@@ -43,12 +43,12 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
   }
   for (size_t c = 0; c < status.size(); ++c) {
     double r = reduced[c];
-    if (status[c] == 2 || (status[c] == 0 && r < 0)) total += r;
+    if (status[c] == CellState::kDeleted || (status[c] == CellState::kOpen && r < 0)) total += r;
   }
   b.lower = round_up(total);
   b.work += tri.size() + status.size();
   for (size_t c = 0; c < status.size(); ++c) {
-    if (status[c] != 0) continue;
+    if (status[c] != CellState::kOpen) continue;
     double r = reduced[c];
     if (r > 0 && round_up(total + r) > budget) b.keep.push_back(int32_t(c));
     if (r < 0 && round_up(total - r) > budget) b.del.push_back(int32_t(c));
@@ -94,11 +94,11 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
 }
 
 RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                       const std::vector<uint8_t>& status, int64_t budget, int32_t iterations) {
+                       const std::vector<CellState>& status, int64_t budget, int32_t iterations) {
   std::lock_guard<std::recursive_mutex> turn(library());
   auto* s = static_cast<ClpSimplex*>(r.model.get());
   for (size_t c = 0; c < status.size(); ++c)
-    s->setColumnBounds(int(c), status[c] == 2 ? 1.0 : 0.0, status[c] == 1 ? 0.0 : 1.0);
+    s->setColumnBounds(int(c), status[c] == CellState::kDeleted ? 1.0 : 0.0, status[c] == CellState::kKept ? 0.0 : 1.0);
   s->setMaximumIterations(iterations);
   // The factorization and work areas are kept between solves, but set up
   // afresh once rows were added.
@@ -119,7 +119,7 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
   constexpr size_t kPerRound = 4000;
   std::lock_guard<std::recursive_mutex> turn(library());
   auto* s = static_cast<ClpSimplex*>(r.model.get());
-  std::vector<uint8_t> open(r.value.size(), 0);
+  std::vector<CellState> open(r.value.size(), CellState::kOpen);
   uint64_t work = 0;
   double last = -1;
   for (int round = 0; round < kRounds; ++round) {
@@ -180,7 +180,7 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
 // Without the library the prices stay at zero: the bound counts the
 // deleted cells and decides nothing.
 RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                       const std::vector<uint8_t>& status, int64_t budget, int32_t) {
+                       const std::vector<CellState>& status, int64_t budget, int32_t) {
   return bound_from_prices(tri, r.cuts, status, r.price, budget);
 }
 

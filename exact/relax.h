@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "exact/cell_state.h"
 #include "exact/cuts.h"
 
 namespace tri {
@@ -44,11 +45,11 @@ bool relax_ready();
 // The relaxation of cells 0..cells-1 and their triangles.
 Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri);
 
-// Solves it from its last basis with the cells' states (0 open, 1 kept, 2
-// deleted) and, for a budget, the open cells it decides. At most
-// iterations simplex steps; stopped early, the bound is weaker but valid.
+// Solves it from its last basis with the cells' states and, for a budget,
+// the open cells it decides. At most iterations simplex steps; stopped
+// early, the bound is weaker but valid.
 RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                       const std::vector<uint8_t>& status, int64_t budget, int32_t iterations);
+                       const std::vector<CellState>& status, int64_t budget, int32_t iterations);
 
 // Adds the odd-cycle cuts the root's fractions violate, in rounds, while
 // they lift the bound, and keeps those priced at the end; returns the

@@ -17,9 +17,9 @@ bool relax_fix(Search& s) {
   s.steps += b.work;
   if (b.lower > s.budget) return false;
   for (int32_t c : b.keep)
-    if (!assign(s, c, kKeep)) return false;
+    if (!assign(s, c, kKept)) return false;
   for (int32_t c : b.del)
-    if (!assign(s, c, kDel)) return false;
+    if (!assign(s, c, kDeleted)) return false;
   return true;
 }
 

@@ -89,7 +89,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
 
 int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
   int64_t lower = 0;
-  std::vector<uint8_t> best;
+  std::vector<CellState> best;
   for (const Group& g : make_groups(xy, 1)) {
     // A search step costs a pass over the group: a very large group gets
     // its packing bound only.
@@ -100,7 +100,7 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
       // packing's.
       uint64_t work = 0;
       Relaxation r = relaxation_of(g, work);
-      std::vector<uint8_t> open(g.pos.size(), kOpen);
+      std::vector<CellState> open(g.pos.size(), kOpen);
       o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, 1 << 22).lower));
     }
     // Not proven: the sum of a split, which along a band reaches the

@@ -10,10 +10,10 @@ namespace tri::exact {
 
 // Split bound: the part of v notes its change; the open cells of a part
 // that has its fewest are to be kept.
-bool split_note(Search& s, int32_t v, uint8_t w) {
+bool split_note(Search& s, int32_t v, CellState w) {
   s.full.clear();
   bool fits = split_change(*s.split, v, kOpen, w, s.status, s.full);
-  for (int32_t u : s.full) s.queue.push_back(u), s.want.push_back(kKeep);
+  for (int32_t u : s.full) s.queue.push_back(u), s.want.push_back(kKept);
   return fits;
 }
 
@@ -61,7 +61,7 @@ Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
   CountRest count = [&](const std::vector<int32_t>& cells, const std::vector<int32_t>& tris, uint64_t lim,
                         uint64_t& steps) {
     Group sub = sub_group(g, cells, tris);
-    std::vector<uint8_t> found;
+    std::vector<CellState> found;
     Outcome c = count_group(sub, lim, found);
     steps += c.steps;
     return c.solved ? c.found : -1;

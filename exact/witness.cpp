@@ -15,23 +15,23 @@ namespace {
 // triangle the witness hits at c alone, or -1: the witness with c kept and
 // that cell deleted instead is as short and agrees with the decisions, so
 // the question on c is answered without a search. O(1).
-int32_t swap_for(const Search& s, const std::vector<uint8_t>& witness, int32_t c) {
+int32_t swap_for(const Search& s, const std::vector<CellState>& witness, int32_t c) {
   const Group& g = *s.g;
   int32_t first = -1;  // a triangle the witness hits at c alone
   for (int32_t k = g.first[size_t(c)]; k < g.first[size_t(c) + 1] && first < 0; ++k) {
     int32_t t = g.list[size_t(k)];
     bool alone = true;
-    for (int32_t u : g.tri[size_t(t)]) alone = alone && (u == c || witness[size_t(u)] != kDel);
+    for (int32_t u : g.tri[size_t(t)]) alone = alone && (u == c || witness[size_t(u)] != kDeleted);
     if (alone) first = t;
   }
   if (first < 0) return -1;
   for (int32_t d : g.tri[size_t(first)]) {
-    if (d == c || s.status[size_t(d)] == kKeep || witness[size_t(d)] == kDel) continue;
+    if (d == c || s.status[size_t(d)] == kKept || witness[size_t(d)] == kDeleted) continue;
     bool meets = true;
     for (int32_t k = g.first[size_t(c)]; k < g.first[size_t(c) + 1] && meets; ++k) {
       const auto& t = g.tri[size_t(g.list[size_t(k)])];
       bool alone = true;
-      for (int32_t u : t) alone = alone && (u == c || witness[size_t(u)] != kDel);
+      for (int32_t u : t) alone = alone && (u == c || witness[size_t(u)] != kDeleted);
       if (alone) meets = t[0] == d || t[1] == d || t[2] == d;
     }
     if (meets) return d;
@@ -43,7 +43,7 @@ int32_t swap_for(const Search& s, const std::vector<uint8_t>& witness, int32_t c
 // near c: every free cell further than a few triangles from c is decided
 // as the witness has it, and a short search settles the rest. A yes gives
 // the new witness in out; a no proves nothing. O(cells + a few passes).
-bool repair_near(Search& s, const std::vector<uint8_t>& witness, int32_t c, std::vector<uint8_t>& out) {
+bool repair_near(Search& s, const std::vector<CellState>& witness, int32_t c, std::vector<CellState>& out) {
   constexpr int kRadius = 10;
   const Group& g = *s.g;
   size_t mark = s.trail.size();
@@ -60,9 +60,9 @@ bool repair_near(Search& s, const std::vector<uint8_t>& witness, int32_t c, std:
       for (int32_t u : g.tri[size_t(g.list[size_t(k)])])
         if (s.dom_stamp[size_t(u)] != s.dom_mark) s.dom_stamp[size_t(u)] = s.dom_mark, near.push_back(u);
   }
-  bool ok = assign(s, c, kKeep);
+  bool ok = assign(s, c, kKept);
   for (size_t u = 0; u < g.pos.size() && ok; ++u)
-    if (s.status[u] == kOpen && s.dom_stamp[u] != s.dom_mark) ok = assign(s, int32_t(u), witness[u] == kDel ? kDel : kKeep);
+    if (s.status[u] == kOpen && s.dom_stamp[u] != s.dom_mark) ok = assign(s, int32_t(u), witness[u] == kDeleted ? kDeleted : kKept);
   Found r = Found::kNo;
   if (ok) {
     uint64_t limit = s.limit;
@@ -86,9 +86,9 @@ bool repair_near(Search& s, const std::vector<uint8_t>& witness, int32_t c, std:
 // decisions, and its list becomes the witness, or else the cell is
 // deleted. Each cell is asked about once, so the work is at most the
 // number of cells times one search; the witness ends as the answer.
-Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
+Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
   const Group& g = *s.g;
-  std::vector<uint8_t> found;
+  std::vector<CellState> found;
   // What the relaxation decides holds for every list of this length, so
   // it stands for the whole phase; it is asked again after each cell the
   // witness could not keep, as the bound is then tighter.
@@ -96,26 +96,26 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
   for (size_t c = 0; c < g.pos.size(); ++c) {
     if (s.status[c] != kOpen) continue;
     size_t mark = s.trail.size();
-    if (witness[c] != kDel) {
-      assign(s, int32_t(c), kKeep);
+    if (witness[c] != kDeleted) {
+      assign(s, int32_t(c), kKept);
       continue;
     }
     int32_t d = swap_for(s, witness, int32_t(c));
     if (d >= 0) {
-      witness[c] = kKeep;
-      witness[size_t(d)] = kDel;
-      assign(s, int32_t(c), kKeep);
+      witness[c] = kKept;
+      witness[size_t(d)] = kDeleted;
+      assign(s, int32_t(c), kKept);
       continue;
     }
     // Only where the questions are hard enough to pay for the attempt:
     // along a band its cost would add a pass per question.
     if (s.relax && repair_near(s, witness, int32_t(c), found)) {
       witness = found;
-      assign(s, int32_t(c), kKeep);
+      assign(s, int32_t(c), kKept);
       continue;
     }
     Found r = Found::kNo;
-    if (assign(s, int32_t(c), kKeep)) {
+    if (assign(s, int32_t(c), kKept)) {
       // Dominance near the cells just decided first, which with the
       // states already refuted settles a question along a band or ring in
       // a few steps; within the cost of a few passes over the group, else
@@ -130,7 +130,7 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
         // Following the witness wherever the question leaves it free
         // finds a list near it first: a yes then costs a dive, not a tree.
         s.guide = &witness;
-        r = assign(s, int32_t(c), kKeep) ? search(s, found, kAll) : Found::kNo;
+        r = assign(s, int32_t(c), kKept) ? search(s, found, kAll) : Found::kNo;
         s.guide = nullptr;
       }
     }
@@ -138,9 +138,9 @@ Found decide_by_witness(Search& s, std::vector<uint8_t>& witness) {
     if (r == Found::kGaveUp) return r;
     if (r == Found::kYes) {
       witness = found;
-      assign(s, int32_t(c), kKeep);
+      assign(s, int32_t(c), kKept);
     } else {
-      assign(s, int32_t(c), kDel);
+      assign(s, int32_t(c), kDeleted);
       if (s.relax && !relax_fix(s)) return Found::kGaveUp;
     }
   }

@@ -138,32 +138,32 @@ TEST(Split, CountsFollowTheStates) {
     Plain p = plain_of(xy);
     Split sp = split_at(p, int(rng() % 3));
     SplitCount sc = split_count(sp);
-    std::vector<uint8_t> status(p.cells.size(), 0);
+    std::vector<CellState> status(p.cells.size(), CellState::kOpen);
     std::vector<int32_t> trail, full;
     for (int step = 0; step < 200; ++step) {
       if (!trail.empty() && rng() % 3 == 0) {
         int32_t v = trail.back();
         trail.pop_back();
-        split_change(sc, v, status[size_t(v)], 0, status, full);
-        status[size_t(v)] = 0;
+        split_change(sc, v, status[size_t(v)], CellState::kOpen, status, full);
+        status[size_t(v)] = CellState::kOpen;
       } else {
         int32_t v = int32_t(rng() % p.cells.size());
-        if (status[size_t(v)] != 0) continue;
-        uint8_t st = uint8_t(1 + rng() % 2);
+        if (status[size_t(v)] != CellState::kOpen) continue;
+        CellState st = rng() % 2 == 0 ? CellState::kKept : CellState::kDeleted;
         status[size_t(v)] = st;
         full.clear();
-        bool fits = split_change(sc, v, 0, st, status, full);
+        bool fits = split_change(sc, v, CellState::kOpen, st, status, full);
         trail.push_back(v);
         size_t q = size_t(sp.part[size_t(v)]);
         int32_t dels = 0;
-        for (int32_t k = sp.first[q]; k < sp.first[q + 1]; ++k) dels += status[size_t(sp.cells[size_t(k)])] == 2;
+        for (int32_t k = sp.first[q]; k < sp.first[q + 1]; ++k) dels += status[size_t(sp.cells[size_t(k)])] == CellState::kDeleted;
         ASSERT_EQ(sc.dels[q], dels);
-        if (st == 2) {
+        if (st == CellState::kDeleted) {
           ASSERT_EQ(fits, dels <= sp.fewest[q]);
           std::vector<int32_t> open;
           if (dels == sp.fewest[q])
             for (int32_t k = sp.first[q]; k < sp.first[q + 1]; ++k)
-              if (status[size_t(sp.cells[size_t(k)])] == 0) open.push_back(sp.cells[size_t(k)]);
+              if (status[size_t(sp.cells[size_t(k)])] == CellState::kOpen) open.push_back(sp.cells[size_t(k)]);
           ASSERT_EQ(full, open);
         }
       }
