@@ -7,11 +7,11 @@
 #include <queue>
 #include <unordered_set>
 
+#include "exact/tuning.h"
+
 namespace tri {
 
 namespace {
-
-constexpr double kEps = 1e-6;
 
 // Half the sum of the walk's triangle rows, each coefficient and the right
 // side rounded up: valid for every 0/1 solution, as the rows are.
@@ -64,7 +64,7 @@ std::vector<Cut> odd_cycle_cuts(const std::vector<std::array<int32_t, 3>>& tri, 
   std::unordered_set<uint64_t> seen;
   using Item = std::pair<double, int32_t>;
   for (size_t u = 0; u < n; ++u) {
-    if (x[u] <= kEps || x[u] >= 1 - kEps) continue;
+    if (x[u] <= kTuning.whole || x[u] >= 1 - kTuning.whole) continue;
     for (int32_t v : touched) dist[size_t(v)] = 2.0, from[size_t(v)] = -1, via[size_t(v)] = -1;
     touched.clear();
     std::priority_queue<Item, std::vector<Item>, std::greater<>> heap;
@@ -88,19 +88,19 @@ std::vector<Cut> odd_cycle_cuts(const std::vector<std::array<int32_t, 3>>& tri, 
           int32_t w = corners[0] + corners[1] + corners[2] - c - v;
           double nd = d + over[size_t(t)] + x[size_t(w)];
           int32_t next = 2 * v + (1 - parity);
-          if (nd >= 1 - kEps || nd >= dist[size_t(next)]) continue;
+          if (nd >= 1 - kTuning.whole || nd >= dist[size_t(next)]) continue;
           if (dist[size_t(next)] == 2.0) touched.push_back(next);
           dist[size_t(next)] = nd, from[size_t(next)] = node, via[size_t(next)] = t;
           heap.push({nd, next});
         }
       }
     }
-    if (dist[size_t(goal)] >= 1 - kEps) continue;
+    if (dist[size_t(goal)] >= 1 - kTuning.whole) continue;
     std::vector<int32_t> walk;
     for (int32_t node = goal; node != start; node = from[size_t(node)]) walk.push_back(via[size_t(node)]);
     Cut cut = cut_of(tri, walk);
     double s = slack(cut, x);
-    if (s >= -kEps) continue;
+    if (s >= -kTuning.whole) continue;
     uint64_t h = 1469598103934665603u;
     for (size_t i = 0; i < cut.cells.size(); ++i) h = (h ^ uint64_t(cut.cells[i] * 4 + cut.coef[i])) * 1099511628211u;
     if (!seen.insert(h).second) continue;

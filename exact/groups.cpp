@@ -78,7 +78,7 @@ void index_triangles(Group& g) {
 // for a small group, which the search settles sooner than the sweeps.
 // O(triangles log triangles) per sweep.
 void sweep_if_better(Group& g, const std::vector<Cell>& xy) {
-  if (g.tri.size() < 2000) return;
+  if (g.tri.size() < kTuning.sweep_from) return;
   int32_t size = 0;
   smallest_class(g, size);
   int32_t best = root_bound(g);

@@ -131,8 +131,8 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness);
 // Solving one group (exact/policy.cpp).
 Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best, Relaxation* relax = nullptr,
                     uint64_t used = 0);
-Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed, std::vector<int32_t>& positions);
-Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed,
-                          std::vector<int32_t>& positions);
+// Solves one group within options.group_steps; appends its positions when
+// solved.
+Outcome solve_group(const Group& g, const ExactOptions& options, std::vector<int32_t>& positions);
 
 }  // namespace tri::exact

@@ -49,12 +49,11 @@ bool hopeless(Search& s) {
 // The node failed without running out of steps: every state it passed
 // through needs more deletions than the budget left it.
 void learn(Search& s) {
-  constexpr size_t kMost = size_t(1) << 22;
   if (s.steps <= s.limit)
     for (const auto& [k, dels] : s.path) {
       auto it = s.memo.find(k.a);
       if (it == s.memo.end()) {
-        if (s.memo.size() < kMost) s.memo.emplace(k.a, std::make_pair(k.b, s.budget - dels + 1));
+        if (s.memo.size() < kTuning.memo_most) s.memo.emplace(k.a, std::make_pair(k.b, s.budget - dels + 1));
       } else if (it->second.first == k.b) {
         it->second.second = std::max(it->second.second, s.budget - dels + 1);
       }

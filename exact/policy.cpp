@@ -26,7 +26,7 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
     // The relaxation's bound is close: ask for it, and one more each time
     // that fails; the first list found is then the shortest.
     std::vector<CellState> open(g.pos.size(), kOpen);
-    RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, 1 << 22);
+    RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
     o.steps += b.work;
     o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
     while (o.lower < o.found) {
@@ -64,13 +64,13 @@ namespace {
 
 // Solves one group with the steps from used up to limit, bounded by the
 // relaxation when there is one; appends its positions when solved.
-Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remember, Relaxation* relax,
+Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t memo_from, Relaxation* relax,
                    std::vector<int32_t>& positions) {
   std::vector<CellState> best;
   Outcome o = count_group(g, limit, best, relax, used);
   if (!o.solved) return o;
   // The positions, from the highest down.
-  Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= remember, relax);
+  Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= memo_from, relax);
   Found r = decide_by_witness(s, best);
   o.steps = s.steps;
   o.solved = r != Found::kGaveUp;
@@ -85,7 +85,7 @@ Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t remembe
 // part. False, with nothing appended, o.steps the work done and o.lower
 // the split's sum, when no split reaches it or the decisions take more
 // than limit steps: the group is then solved as without it.
-bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<int32_t>& positions, Outcome& o) {
+bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<int32_t>& positions, Outcome& o) {
   int32_t size = 0;
   uint8_t smallest = smallest_class(g, size);
   uint64_t used = 0;
@@ -95,7 +95,7 @@ bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<in
   if (sp.lower != size) return false;
   std::vector<CellState> best(g.pos.size());
   for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDeleted : kOpen;
-  Search s = start_search(g, size, limit, used, g.tri.size() >= remember);
+  Search s = start_search(g, size, limit, used, g.tri.size() >= memo_from);
   SplitCount sc = split_count(sp);
   s.split = &sc;
   // A part that needs no cell keeps all of them.
@@ -114,27 +114,24 @@ bool solve_split(const Group& g, uint64_t limit, size_t remember, std::vector<in
   return true;
 }
 
-}  // namespace
-
 // Solves one group within limit steps. A solve of the relaxation costs
 // several passes over the group, and along bands the refuted states settle
 // the questions sooner, so the search first goes without it for a few
 // thousand nodes; a group that needs more is then solved again with it.
-Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed, std::vector<int32_t>& positions) {
-  constexpr uint64_t kTrialNodes = 4000;
-  if (relaxed == Relax::kNever || !worth_relaxing(g)) return solve_with(g, limit, 0, remember, nullptr, positions);
-  uint64_t trial = relaxed == Relax::kAlways ? 0 : std::min(limit, kTrialNodes * (1 + g.tri.size()));
+Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, std::vector<int32_t>& positions) {
+  if (opt.relax == Relax::kNever || !worth_relaxing(g)) return solve_with(g, limit, 0, opt.memo_from, nullptr, positions);
+  uint64_t trial = opt.relax == Relax::kAlways ? 0 : std::min(limit, kTuning.relax_trial_passes * (1 + g.tri.size()));
   uint64_t used = 0;
   if (trial > 0) {
-    Outcome o = solve_with(g, trial, 0, remember, nullptr, positions);
+    Outcome o = solve_with(g, trial, 0, opt.memo_from, nullptr, positions);
     if (o.solved || trial == limit) return o;
     used = o.steps;
   }
   Relaxation relax = relaxation_of(g, used);
-  return solve_with(g, limit, used, remember, &relax, positions);
+  return solve_with(g, limit, used, opt.memo_from, &relax, positions);
 }
 
-// Solves one group as solve_group does, trying the split bound first. Where
+// Solves one group as solve_unsplit does, trying the split bound first. Where
 // the packing already proves the fewest, the search without it goes first
 // for a few dozen passes: along a band in the order of positions it
 // settles a question of the second phase with the states refuted before in
@@ -142,30 +139,37 @@ Outcome solve_group(const Group& g, uint64_t limit, size_t remember, Relax relax
 // decisions runs on until it meets a contradiction. The steps of a try
 // that does not answer are counted, not taken from the budget, so that the
 // answer and whether there is one never depend on it.
-Outcome solve_split_group(const Group& g, uint64_t limit, size_t remember, Relax relaxed,
-                          std::vector<int32_t>& positions) {
-  constexpr uint64_t kTrialPasses = 32;
+Outcome solve_split_first(const Group& g, const ExactOptions& opt, std::vector<int32_t>& positions) {
+  uint64_t limit = opt.group_steps;
   int32_t size = 0;
   smallest_class(g, size);
   Outcome o;
   uint64_t tried = 0;
   if (root_bound(g) >= size) {
-    uint64_t trial = std::min(limit, kTrialPasses * (1 + g.tri.size()));
-    o = solve_group(g, trial, remember, relaxed, positions);
+    uint64_t trial = std::min(limit, kTuning.split_trial_passes * (1 + g.tri.size()));
+    o = solve_unsplit(g, trial, opt, positions);
     if (o.solved || trial == limit) return o;
     tried = o.steps;
   }
-  bool split = solve_split(g, limit, remember, positions, o);
+  bool split = solve_split(g, limit, opt.memo_from, positions, o);
   if (split) {
     o.steps += tried;
     return o;
   }
   tried += o.steps;
   int32_t proven = o.lower;
-  o = solve_group(g, limit, remember, relaxed, positions);
+  o = solve_unsplit(g, limit, opt, positions);
   o.steps += tried;
   if (!o.solved) o.lower = std::max(o.lower, proven);
   return o;
+}
+
+}  // namespace
+
+Outcome solve_group(const Group& g, const ExactOptions& opt, std::vector<int32_t>& positions) {
+  // The split bound where it may answer (exact/partition.h).
+  if (g.tri.size() >= opt.split_from) return solve_split_first(g, opt, positions);
+  return solve_unsplit(g, opt.group_steps, opt, positions);
 }
 
 }  // namespace tri::exact

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exact/tuning.h"
+
 #ifdef TRI_HAVE_CLP
 #include <mutex>
 
@@ -16,10 +18,7 @@ namespace tri {
 
 namespace {
 
-// Room for the library's rounding: a bound is rounded up only past this.
-constexpr double kSlack = 1e-6;
-
-int64_t round_up(double v) { return int64_t(std::ceil(v - kSlack)); }
+int64_t round_up(double v) { return int64_t(std::ceil(v - kTuning.slack)); }
 
 // The bound any non-negative prices give (a Lagrangian relaxation): each
 // triangle's price, and each cell at whichever end of its range makes the
@@ -115,21 +114,19 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                           const std::vector<int32_t>& first, const std::vector<int32_t>& list) {
-  constexpr int kRounds = 40;
-  constexpr size_t kPerRound = 4000;
   std::lock_guard<std::recursive_mutex> turn(library());
   auto* s = static_cast<ClpSimplex*>(r.model.get());
   std::vector<CellState> open(r.value.size(), CellState::kOpen);
   uint64_t work = 0;
   double last = -1;
-  for (int round = 0; round < kRounds; ++round) {
-    RelaxBound b = relax_bound(r, tri, open, INT64_MAX, 1 << 22);
+  for (int round = 0; round < kTuning.cut_rounds; ++round) {
+    RelaxBound b = relax_bound(r, tri, open, INT64_MAX, kTuning.root_iterations);
     work += b.work;
     // Stop once the cuts no longer lift the bound.
     double now = s->objectiveValue();
-    if (now < last + 1e-3) break;
+    if (now < last + kTuning.cut_lift) break;
     last = now;
-    std::vector<Cut> cuts = odd_cycle_cuts(tri, first, list, r.value, kPerRound);
+    std::vector<Cut> cuts = odd_cycle_cuts(tri, first, list, r.value, kTuning.cuts_per_round);
     work += 8 * r.value.size();
     if (cuts.empty()) break;
     s->finish(0);
@@ -142,7 +139,7 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
   }
   // Most cuts carry no price at the end: they only slow every later solve
   // down, so they go. The bound at the root stays what it is.
-  RelaxBound b = relax_bound(r, tri, open, INT64_MAX, 1 << 22);
+  RelaxBound b = relax_bound(r, tri, open, INT64_MAX, kTuning.root_iterations);
   work += b.work;
   std::vector<int> gone;
   std::vector<Cut> kept;

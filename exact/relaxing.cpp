@@ -12,8 +12,7 @@ namespace tri::exact {
 // exceeds the budget or a cell it decides contradicts the others, else
 // those cells are decided (their triangles then need no search).
 bool relax_fix(Search& s) {
-  constexpr int32_t kIterations = 1 << 20;
-  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, kIterations);
+  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, kTuning.node_iterations);
   s.steps += b.work;
   if (b.lower > s.budget) return false;
   for (int32_t c : b.keep)
@@ -27,12 +26,12 @@ bool relax_fix(Search& s) {
 // 1, or -1 when every free fraction is whole.
 int32_t relax_pick(const Search& s) {
   int32_t best = -1;
-  double far = 1e-6;
+  double far = kTuning.whole;
   for (size_t c = 0; c < s.status.size(); ++c) {
     if (s.status[c] != kOpen) continue;
     double x = s.relax->value[c];
     double f = std::min(x, 1 - x);
-    if (f <= 1e-6) continue;
+    if (f <= kTuning.whole) continue;
     if (f > far) far = f, best = int32_t(c);
   }
   return best;
@@ -43,8 +42,7 @@ int32_t relax_pick(const Search& s) {
 // is neither so small that the search alone settles it at once nor so
 // large that one solve takes longer than the search.
 bool worth_relaxing(const Group& g) {
-  constexpr size_t kFewest = 60, kMost = 40000;
-  if (!relax_ready() || g.tri.size() < kFewest || g.tri.size() > kMost) return false;
+  if (!relax_ready() || g.tri.size() < kTuning.relax_fewest || g.tri.size() > kTuning.relax_most) return false;
   int32_t size = 0;
   smallest_class(g, size);
   return root_bound(g) < size;

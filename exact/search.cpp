@@ -35,10 +35,9 @@ bool has_triangle(const CellSet& s, TriangleTest test) {
 
 using namespace exact;
 
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember, Relax relaxed,
-                        unsigned threads, size_t split_from) {
+ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options) {
   ExactResult res;
-  threads = std::max(threads, 1u);
+  unsigned threads = std::max(options.threads, 1u);
   std::vector<Group> groups = make_groups(xy, threads);
   res.groups = int32_t(groups.size());
   // Share done by cells, so that one giant group shows as the work it is.
@@ -56,10 +55,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_
   std::atomic<uint64_t> done{0};
   on_threads(threads, groups.size(), [&](size_t i, size_t w) {
     if (i >= failed.load()) return false;
-    // The split bound where it may answer (exact/partition.h).
-    const Group& g = groups[i];
-    outcome[i] = g.tri.size() >= split_from ? solve_split_group(g, group_steps, remember, relaxed, positions[w])
-                                            : solve_group(g, group_steps, remember, relaxed, positions[w]);
+    outcome[i] = solve_group(groups[i], options, positions[w]);
     for (size_t f = failed.load(); !outcome[i].solved && i < f && !failed.compare_exchange_weak(f, i);) {
     }
     progress_done(done += groups[i].pos.size());
@@ -93,7 +89,7 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
   for (const Group& g : make_groups(xy, 1)) {
     // A search step costs a pass over the group: a very large group gets
     // its packing bound only.
-    uint64_t limit = g.tri.size() <= 100'000 ? nodes * (1 + g.tri.size()) : 0;
+    uint64_t limit = g.tri.size() <= kTuning.lower_search_most ? nodes * (1 + g.tri.size()) : 0;
     Outcome o = count_group(g, limit, best);
     if (!o.solved && worth_relaxing(g)) {
       // Not proven: the relaxation's bound, which is seldom below the
@@ -101,7 +97,7 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
       uint64_t work = 0;
       Relaxation r = relaxation_of(g, work);
       std::vector<CellState> open(g.pos.size(), kOpen);
-      o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, 1 << 22).lower));
+      o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, kTuning.root_iterations).lower));
     }
     // Not proven: the sum of a split, which along a band reaches the
     // fewest where no packing does (exact/partition.h).

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "exact/tuning.h"
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 
@@ -46,33 +47,43 @@ struct ExactResult {
   int32_t largest = 0;             // cells of the largest group
 };
 
-// group_steps bounds the work on each group; the first group that needs
-// more makes the search give up (the others then get their bounds only).
-// Groups of at least remember triangles remember the states their second
-// phase has refuted; a small group costs little per question however often
-// it is asked, and the tests set 0 to compare the remembering with the
-// oracle on small instances. A group of some size whose packing leaves a
-// gap is also bounded by its linear relaxation when the build has the
-// library for it: by default once the search without it has taken a few
-// thousand nodes. The answers never depend on it; the tests compare.
-// The groups are shared out among the threads; the result is the same for
-// every thread count.
-// Groups of at least split_from triangles first try a split into parts
-// (exact/partition.h) whose sum proves the smallest colour class the
-// fewest; where it does not, or its second phase runs out of steps, the
-// group is solved as without it (its steps counted, not taken from the
-// budget). Again the answers never depend on it; SIZE_MAX turns it off.
+// How the groups are solved and the search's work bounded. The answers
+// never depend on any of it except group_steps, which decides whether there
+// is one; the tests compare.
 enum class Relax { kNever, kAfterTrial, kAlways };
-ExactResult exact_cover(const std::vector<Cell>& xy, uint64_t group_steps, size_t remember = 1000,
-                        Relax relax = Relax::kAfterTrial, unsigned threads = 1, size_t split_from = 1000);
+struct ExactOptions {
+  // The most steps for one group; the first group that needs more makes
+  // the search give up (the others then get their bounds only).
+  uint64_t group_steps = kTuning.max_steps;
+  // The groups are shared out among the threads; the result is the same
+  // for every thread count.
+  unsigned threads = 1;
+  // A group of some size whose packing leaves a gap is also bounded by its
+  // linear relaxation when the build has the library for it: by default
+  // once the search without it has taken a few thousand nodes.
+  Relax relax = Relax::kAfterTrial;
+  // Groups of at least memo_from triangles remember the states their
+  // second phase has refuted; a small group costs little per question
+  // however often it is asked (0: every group, as the tests compare it with
+  // the oracle on small instances).
+  size_t memo_from = kTuning.memo_from;
+  // Groups of at least split_from triangles first try a split into parts
+  // (exact/partition.h) whose sum proves the smallest colour class the
+  // fewest; where it does not, or its second phase runs out of steps, the
+  // group is solved as without it (its steps counted, not taken from the
+  // budget). SIZE_MAX turns it off.
+  size_t split_from = kTuning.split_from;
+};
+
+ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options = {});
 
 // A proven lower bound on the length of every removal list: per group, the
 // fewest cells when the search proves them within the given number of
 // steps per triangle, else the larger of a packing of disjoint triangles
-// improved by one-for-two swaps, for a group of up to 40000 triangles the
-// linear relaxation, and the sum of a split into packed triangles and
+// improved by one-for-two swaps, for a group of the sizes the relaxation
+// takes (exact/tuning.h) the linear relaxation, and the sum of a split into packed triangles and
 // counted rests (exact/partition.h). O(n log n + nodes * n), plus the
 // relaxations and a few dozen passes for the split.
-int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes = 200);
+int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes = kTuning.lower_nodes);
 
 }  // namespace tri

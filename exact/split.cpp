@@ -51,7 +51,6 @@ int32_t split_pick(Search& s, size_t since, bool& ok) {
 // triangles wide. Adds the work to used, within a few dozen passes over
 // the group; its lower is -1 when no rest was counted.
 Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
-  constexpr uint64_t kPasses = 50;
   int32_t size = 0;
   smallest_class(g, size);
   Search root = start_search(g, 0, 0, 0);
@@ -68,8 +67,8 @@ Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
   };
   // The rests are counted within a few dozen passes over the group: one
   // that takes more is not the short strip this is for.
-  uint64_t counts = used + std::min(limit, kPasses * (1 + g.tri.size()));
-  std::vector<int> radii{2, 3, 1};
+  uint64_t counts = used + std::min(limit, kTuning.split_rest_passes * (1 + g.tri.size()));
+  std::vector<int> radii(kTuning.rest_radii.begin(), kTuning.rest_radii.end());
   if (packed == size) radii = {0};
   Split best;
   for (int radius : radii) {

@@ -44,16 +44,15 @@ int32_t swap_for(const Search& s, const std::vector<CellState>& witness, int32_t
 // as the witness has it, and a short search settles the rest. A yes gives
 // the new witness in out; a no proves nothing. O(cells + a few passes).
 bool repair_near(Search& s, const std::vector<CellState>& witness, int32_t c, std::vector<CellState>& out) {
-  constexpr int kRadius = 10;
   const Group& g = *s.g;
   size_t mark = s.trail.size();
-  // The cells within kRadius triangles of c.
+  // The cells within a few triangles of c.
   ++s.dom_mark;
   std::vector<int32_t> near{c};
   s.dom_stamp[size_t(c)] = s.dom_mark;
   for (size_t i = 0, end = 1, depth = 0; i < near.size(); ++i) {
     if (i == end) {
-      if (++depth == kRadius) break;
+      if (++depth == size_t(kTuning.repair_radius)) break;
       end = near.size();
     }
     for (int32_t k = g.first[size_t(near[i])]; k < g.first[size_t(near[i]) + 1]; ++k)
@@ -67,7 +66,7 @@ bool repair_near(Search& s, const std::vector<CellState>& witness, int32_t c, st
   if (ok) {
     uint64_t limit = s.limit;
     Relaxation* relax = s.relax;
-    s.limit = std::min(limit, s.steps + 300 * (1 + g.tri.size()));
+    s.limit = std::min(limit, s.steps + kTuning.repair_passes * (1 + g.tri.size()));
     s.relax = nullptr;
     r = search(s, out, mark);
     s.limit = limit;
@@ -122,7 +121,7 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       // from every cell, as the search within one group of many cells
       // then takes fewer nodes.
       uint64_t limit = s.limit;
-      s.limit = std::min(limit, s.steps + 4 * (1 + g.tri.size()));
+      s.limit = std::min(limit, s.steps + kTuning.question_passes * (1 + g.tri.size()));
       r = s.remember ? search(s, found, mark) : Found::kGaveUp;
       s.limit = limit;
       if (r == Found::kGaveUp && s.steps <= limit) {

@@ -10,13 +10,11 @@ namespace tri {
 
 namespace {
 
-constexpr uint64_t kStepLimit = 1'000'000'000;  // about ten seconds for one group
-
-uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps", kStepLimit, 1, uint64_t(1) << 62); }
+uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps", kTuning.max_steps, 1, uint64_t(1) << 62); }
 
 std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
   uint64_t limit = step_limit(run.args);
-  ExactResult r = exact_cover(xy, limit, 1000, Relax::kAfterTrial, run.threads);
+  ExactResult r = exact_cover(xy, {.group_steps = limit, .threads = run.threads});
   run.stats = ", groups " + std::to_string(r.groups) + ", largest group " + std::to_string(r.largest) + " cells, steps " +
               std::to_string(r.steps);
   if (!r.solved)
@@ -36,10 +34,11 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
 
 Program exact_program(const char* name, TriangleTest test) {
   bool six = test == TriangleTest::kSixDirections;
-  Program p{name, "", 64, nullptr, true, {{"--max-steps", "N"}},
-            "  --max-steps N\n"
-            "              the most search steps for one group of triangles that hang\n"
-            "              together (default 1000000000, about ten seconds); then give up\n"};
+  static const std::string help = "  --max-steps N\n"
+                                  "              the most search steps for one group of triangles that hang\n"
+                                  "              together (default " +
+                                  std::to_string(kTuning.max_steps) + ", about ten seconds); then give up\n";
+  Program p{name, "", 64, nullptr, true, {{"--max-steps", "N"}}, help.c_str()};
   p.check_args = [](const Args& a) { step_limit(a); };
   p.summary = std::string(
                   "Prints a smallest removal list; among those of that size, the one whose\n"

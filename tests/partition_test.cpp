@@ -63,7 +63,7 @@ Plain plain_of(const std::vector<Cell>& xy) {
 int32_t fewest_of(const Plain& p, const std::vector<int32_t>& cells) {
   std::vector<Cell> xy;
   for (int32_t c : cells) xy.push_back(p.cells[size_t(c)]);
-  ExactResult r = exact_cover(xy, 1u << 30);
+  ExactResult r = exact_cover(xy, {.group_steps = 1u << 30});
   return r.solved ? int32_t(r.positions.size()) : -1;
 }
 
@@ -90,7 +90,7 @@ TEST(Split, BoundsEveryList) {
     int side = 4 + int(rng() % 6);
     std::vector<Cell> xy = random_cells(rng, size_t(side * side) * (5 + rng() % 5) / 10, {side, side, 0, 0});
     Plain p = plain_of(xy);
-    ExactResult best = exact_cover(xy, 1u << 30);
+    ExactResult best = exact_cover(xy, {.group_steps = 1u << 30});
     ASSERT_TRUE(best.solved);
     for (int radius = 0; radius <= 3; ++radius) {
       Split sp = split_at(p, radius);

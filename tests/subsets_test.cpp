@@ -78,11 +78,15 @@ TEST(Subsets, MatchesThePlainFrame) {
     size_t n = rng() % 15;
     std::vector<Cell> xy = random_cells(rng, n, 2 + int(rng() % 4));
     std::vector<int32_t> want = plain_frame(xy, round % 2 == 0);
-    ExactResult r = exact_cover(xy, 1u << 30, round % 3 == 0 ? 0 : 1000);
+    // Every third round with every group remembering its refuted states.
+    ExactOptions o{.group_steps = 1u << 30};
+    if (round % 3 == 0) o.memo_from = 0;
+    ExactResult r = exact_cover(xy, o);
     ASSERT_TRUE(r.solved);
     ASSERT_EQ(r.positions, want);
     // The split bound tried on every group.
-    ExactResult split = exact_cover(xy, 1u << 30, round % 3 == 0 ? 0 : 1000, Relax::kAfterTrial, 1, 0);
+    o.split_from = 0;
+    ExactResult split = exact_cover(xy, o);
     ASSERT_TRUE(split.solved);
     ASSERT_EQ(split.positions, want);
   }
@@ -106,7 +110,7 @@ TEST(Subsets, NeverLongerThanAHeuristic) {
   std::mt19937 rng(31);
   for (int round = 0; round < 300; ++round) {
     std::vector<Cell> xy = random_cells(rng, 10 + rng() % 60, 4 + int(rng() % 8));
-    ExactResult r = exact_cover(xy, 1u << 30);
+    ExactResult r = exact_cover(xy, {.group_steps = 1u << 30});
     ASSERT_TRUE(r.solved);
     Incidence inc = build_incidence(xy);
     ASSERT_LE(r.positions.size(), run_cover(inc, false).size());
@@ -120,7 +124,7 @@ TEST(Subsets, GivesUpWithinItsBudget) {
   std::vector<Cell> xy;
   for (int x = 0; x < 20; ++x)
     for (int y = 0; y < 20; ++y) xy.push_back({x, y});
-  ExactResult r = exact_cover(xy, 1000);
+  ExactResult r = exact_cover(xy, {.group_steps = 1000});
   EXPECT_FALSE(r.solved);
   EXPECT_TRUE(r.positions.empty());
   // The bounds still hold: the smallest colour class is a list, and the
@@ -148,20 +152,20 @@ TEST(Subsets, MatchesTheOracleOnEveryFamily) {
         for (const char* order : {"raster", "random"}) {
           std::vector<Cell> xy = generate(f, cells, seed, order);
           oracle::OracleResult want = oracle::oracle_cover(xy, 20'000'000);
-          ExactResult got = exact_cover(xy, 1'000'000'000);
+          ExactResult got = exact_cover(xy, {.group_steps = 1'000'000'000});
           ASSERT_TRUE(got.solved) << f << " " << cells << " " << seed << " " << order;
           ASSERT_EQ(got.found, int64_t(got.positions.size()));
           ASSERT_EQ(got.lower, got.found);
           // Every group remembering its refuted states: the same answer.
-          ExactResult all = exact_cover(xy, 1'000'000'000, 0);
+          ExactResult all = exact_cover(xy, {.group_steps = 1'000'000'000, .memo_from = 0});
           ASSERT_TRUE(all.solved) << f << " " << cells << " " << seed << " " << order;
           ASSERT_EQ(all.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
           // The relaxation in every group that can use it: the same answer.
-          ExactResult relaxed = exact_cover(xy, 1'000'000'000, 1000, Relax::kAlways);
+          ExactResult relaxed = exact_cover(xy, {.group_steps = 1'000'000'000, .relax = Relax::kAlways});
           ASSERT_EQ(relaxed.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
           // The split bound tried on every group, and on none.
           for (size_t from : {size_t(0), SIZE_MAX}) {
-            ExactResult split = exact_cover(xy, 1'000'000'000, 1000, Relax::kAfterTrial, 1, from);
+            ExactResult split = exact_cover(xy, {.group_steps = 1'000'000'000, .split_from = from});
             ASSERT_TRUE(split.solved) << f << " " << cells << " " << seed << " " << order;
             ASSERT_EQ(split.positions, got.positions) << f << " " << cells << " " << seed << " " << order;
           }
@@ -187,9 +191,9 @@ TEST(Subsets, TheRelaxationChangesNoAnswer) {
     for (int seed = 1; seed <= 3; ++seed)
       for (const char* order : {"raster", "random"}) {
         std::vector<Cell> xy = generate(f, cells, seed, order);
-        ExactResult plain = exact_cover(xy, 1'000'000'000, 1000, Relax::kNever);
+        ExactResult plain = exact_cover(xy, {.group_steps = 1'000'000'000, .relax = Relax::kNever});
         if (!plain.solved) continue;
-        ExactResult got = exact_cover(xy, 1'000'000'000, 1000, Relax::kAlways);
+        ExactResult got = exact_cover(xy, {.group_steps = 1'000'000'000, .relax = Relax::kAlways});
         ASSERT_TRUE(got.solved) << f << " " << cells << " " << seed << " " << order;
         ASSERT_EQ(got.positions, plain.positions) << f << " " << cells << " " << seed << " " << order;
         relaxed += got.steps != plain.steps;
@@ -230,8 +234,8 @@ TEST(Subsets, TheSplitChangesNoAnswer) {
         // trees are beyond the search: a smaller budget, and no answer
         // asked of them.
         uint64_t budget = relax_ready() ? 1'000'000'000 : 10'000'000;
-        ExactResult plain = exact_cover(xy, budget, 1000, Relax::kAfterTrial, 1, SIZE_MAX);
-        ExactResult got = exact_cover(xy, budget, 1000, Relax::kAfterTrial, 1, 0);
+        ExactResult plain = exact_cover(xy, {.group_steps = budget, .split_from = SIZE_MAX});
+        ExactResult got = exact_cover(xy, {.group_steps = budget, .split_from = 0});
         if (!got.solved && !relax_ready()) continue;
         ASSERT_TRUE(got.solved) << f << " " << cells << more << " " << seed << " " << order;
         ASSERT_EQ(got.found, int64_t(got.positions.size()));
@@ -257,7 +261,7 @@ TEST(Subsets, TheSplitAnswersLargeBandsAndRings) {
   };
   for (auto [f, cells, order] : {Case{"rows", 100000, "raster"}, Case{"rows", 30000, "random"}, Case{"ring", 100000, "random"}}) {
     std::vector<Cell> xy = generate(f, cells, 1, order);
-    ExactResult got = exact_cover(xy, 1'000'000'000);
+    ExactResult got = exact_cover(xy, {.group_steps = 1'000'000'000});
     ASSERT_TRUE(got.solved) << f << " " << cells << " " << order;
     EXPECT_LT(got.steps, 100u * uint64_t(cells)) << f << " " << cells << " " << order;
     EXPECT_EQ(got.lower, int64_t(got.positions.size()));
@@ -271,7 +275,7 @@ TEST(Subsets, TheSplitAnswersLargeBandsAndRings) {
 // Given up on, a band still names the split's sum as its lower bound.
 TEST(Subsets, AGivenUpBandKeepsTheSplitsBound) {
   std::vector<Cell> xy = generate("rows", 100000, 1, "raster");
-  ExactResult r = exact_cover(xy, 1'000'000);
+  ExactResult r = exact_cover(xy, {.group_steps = 1'000'000});
   EXPECT_FALSE(r.solved);
   EXPECT_EQ(r.found, 33333);
   EXPECT_EQ(r.lower, 33333);
@@ -289,7 +293,7 @@ TEST(Subsets, BandsAndRingsInStepsLinearInTheirLength) {
   // rows of 2000 cells: a band two rows high.
   for (auto [f, cells] : {Case{"ring", 1000}, Case{"ring", 4000}, Case{"ring", 16000}, Case{"rows", 2000}}) {
     std::vector<Cell> xy = generate(f, cells, 1, "raster");
-    ExactResult got = exact_cover(xy, 1'000'000'000, 0);
+    ExactResult got = exact_cover(xy, {.group_steps = 1'000'000'000, .memo_from = 0});
     ASSERT_TRUE(got.solved) << f << " " << cells;
     EXPECT_LT(got.steps, 100u * uint64_t(cells)) << f << " " << cells;
     EXPECT_EQ(got.lower, int64_t(got.positions.size()));
@@ -304,7 +308,7 @@ TEST(Subsets, BandsAndRingsInStepsLinearInTheirLength) {
 TEST(Subsets, BudgetIsPerGroup) {
   std::vector<Cell> xy;
   for (int i = 0; i < 2000; ++i) xy.insert(xy.end(), {{10 * i, 0}, {10 * i + 1, 0}, {10 * i, 1}, {10 * i + 1, 1}});
-  ExactResult r = exact_cover(xy, 100);
+  ExactResult r = exact_cover(xy, {.group_steps = 100});
   ASSERT_TRUE(r.solved);
   EXPECT_EQ(r.groups, 2000);
   EXPECT_EQ(r.largest, 4);
@@ -334,7 +338,7 @@ TEST(Subsets, EveryThreadCountGivesTheSameResult) {
     for (int y = 100; y < 120; ++y) mixed.push_back({x, y});
   cases.push_back({"mixed", mixed, 1000, Relax::kAfterTrial});
   for (const Case& c : cases) {
-    ExactResult one = exact_cover(c.xy, c.budget, 1000, c.relax, 1);
+    ExactResult one = exact_cover(c.xy, {.group_steps = c.budget, .threads = 1, .relax = c.relax});
     if (c.name == "mixed") {
       EXPECT_FALSE(one.solved);
       EXPECT_EQ(one.found, 1000 + 133 + 1000);
@@ -342,7 +346,7 @@ TEST(Subsets, EveryThreadCountGivesTheSameResult) {
       EXPECT_TRUE(one.solved) << c.name;
     }
     for (unsigned threads : {2u, 3u, 8u}) {
-      ExactResult got = exact_cover(c.xy, c.budget, 1000, c.relax, threads);
+      ExactResult got = exact_cover(c.xy, {.group_steps = c.budget, .threads = threads, .relax = c.relax});
       EXPECT_EQ(got.solved, one.solved) << c.name << " " << threads;
       EXPECT_EQ(got.positions, one.positions) << c.name << " " << threads;
       EXPECT_EQ(got.steps, one.steps) << c.name << " " << threads;
@@ -360,7 +364,7 @@ TEST(Subsets, LowerBoundHolds) {
   std::mt19937 rng(37);
   for (int round = 0; round < 300; ++round) {
     std::vector<Cell> xy = random_cells(rng, 10 + rng() % 60, 4 + int(rng() % 8));
-    ExactResult r = exact_cover(xy, 1u << 30);
+    ExactResult r = exact_cover(xy, {.group_steps = 1u << 30});
     ASSERT_TRUE(r.solved);
     ASSERT_LE(cover_lower_bound(xy), int64_t(r.positions.size()));
   }
@@ -379,7 +383,7 @@ TEST(Subsets, RelaxedLowerBoundHolds) {
     for (const char* f : {"tree", "blob"}) {
       std::vector<Cell> xy = generate(f, 3000, seed, "raster");
       // Without the library a tree of this size may be out of reach.
-      ExactResult r = exact_cover(xy, relax_ready() ? 1'000'000'000 : 10'000'000);
+      ExactResult r = exact_cover(xy, {.group_steps = relax_ready() ? 1'000'000'000u : 10'000'000u});
       ASSERT_TRUE(r.solved || !relax_ready()) << f << " " << seed;
       if (!r.solved) continue;
       int64_t quick = cover_lower_bound(xy, 0);
