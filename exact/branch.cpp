@@ -35,7 +35,7 @@ Found search(Search& s, std::vector<CellState>& out, size_t since) {
   for (;;) {
     ++s.steps;
     int32_t t = -1;
-    s.path.clear();
+    s.memo.path.clear();
     if (ok) ok = !hopeless(s) && keep_dominated(s, since);
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {

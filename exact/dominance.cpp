@@ -14,13 +14,13 @@ bool keep_dominated(Search& s, size_t since) {
   const Group& g = *s.g;
   // Only cells that share a triangle with a cell decided since the last
   // look can have become dominated; since == kAll looks at every cell.
-  std::vector<int32_t>& work = s.work;
+  std::vector<int32_t>& work = s.dom.work;
   work.clear();
-  ++s.dom_mark;
+  ++s.dom.mark;
   auto near = [&](int32_t v) {
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k)
       for (int32_t u : g.tri[size_t(g.list[size_t(k)])])
-        if (s.dom_stamp[size_t(u)] != s.dom_mark) s.dom_stamp[size_t(u)] = s.dom_mark, work.push_back(u);
+        if (s.dom.stamp[size_t(u)] != s.dom.mark) s.dom.stamp[size_t(u)] = s.dom.mark, work.push_back(u);
   };
   if (since == kAll) {
     for (size_t a = 0; a < g.pos.size(); ++a) work.push_back(int32_t(a));
@@ -53,7 +53,7 @@ bool keep_dominated(Search& s, size_t since) {
       }
     }
     work.clear();
-    ++s.dom_mark;
+    ++s.dom.mark;
     for (size_t i = since; i < s.trail.size(); ++i) near(s.trail[i]);
     since = s.trail.size();
   }

@@ -40,24 +40,56 @@ struct Key {
   uint64_t a = 0, b = 0;
 };
 
+// The packing's scratch (exact/packing.cpp): its triangles, the one
+// holding each open cell, and the candidates of a swap. A cell is in the
+// packing when its stamp is the packing's mark.
+struct Packing {
+  std::vector<int32_t> packed, owner, stamp, cand;
+  int32_t mark = 0;
+};
+
+// Dominance's scratch (exact/dominance.cpp): the cells to look at, each
+// once a look by its stamp.
+struct Dominance {
+  std::vector<int32_t> work, stamp;
+  int32_t mark = 0;
+};
+
+// States proven hopeless (exact/node.cpp): the deletions any completion
+// still needs. A state met again, after decisions elsewhere, is refuted at
+// once. Kept in the second phase of a large group only: its questions meet
+// the same states.
+struct Memo {
+  bool on = false;
+  std::vector<uint8_t> corners;  // per triangle: its kept corners as bits
+  Key key;                       // of the current state
+  std::unordered_map<uint64_t, std::pair<uint64_t, int32_t>> refuted;
+  std::vector<std::pair<Key, int32_t>> path;  // states of the current node, with their deletions
+};
+
+// The cells near a question's cell that a repair may change
+// (exact/witness.cpp), marked by their stamps; sized on first use.
+struct Repair {
+  std::vector<int32_t> stamp;
+  int32_t mark = 0;
+};
+
+// A search in one group: the cells' states with what follows from them,
+// the budget and the steps, and each concern's own scratch.
 struct Search {
   const Group* g;
   std::vector<CellState> status;
   std::vector<uint8_t> kept, hit;  // per triangle: corners kept, corners deleted
-  std::vector<int32_t> trail, queue, stamp;
-  std::vector<int32_t> owner, packed, cand;  // the packing: its triangles, the one holding each cell
-  std::vector<int32_t> work, dom_stamp;      // cells to look at for dominance
-  int32_t dom_mark = 0;
-  std::vector<CellState> want;  // the status queued for each entry of queue
-  // States proven hopeless: the deletions any completion still needs. A
-  // state met again, after decisions elsewhere, is refuted at once.
-  std::vector<uint8_t> corners;  // per triangle: its kept corners as bits
-  Key key;
-  bool remember = false;  // the second phase of a large group: its questions meet the same states
-  std::unordered_map<uint64_t, std::pair<uint64_t, int32_t>> memo;
-  std::vector<std::pair<Key, int32_t>> path;  // states of the current node, with their deletions
-  int32_t dels = 0, budget = 0, mark = 0;
+  std::vector<int32_t> trail;      // the cells decided, in order
+  std::vector<int32_t> queue;      // an assignment's cells still to decide
+  std::vector<CellState> want;     // the state queued for each entry of queue
+  int32_t dels = 0, budget = 0;
   uint64_t steps = 0, limit = 0;
+  int64_t alive = 0;  // triangles no deletion hits
+  Memo memo;
+  Packing pack;
+  Dominance dom;
+  Repair repair;
   Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
   // A list to follow: a cell the relaxation branches on first takes the
   // state this list gives it. Which list a search finds first is all it
@@ -66,8 +98,7 @@ struct Search {
   // Split bound: with a budget of exactly a split's sum, the counts per
   // part bound a node instead of a packing (exact/partition.h).
   SplitCount* split = nullptr;
-  std::vector<int32_t> full;
-  int64_t alive = 0;  // triangles no deletion hits
+  std::vector<int32_t> full;  // a part's open cells to keep, from split_change
 };
 
 enum class Found { kYes, kNo, kGaveUp };

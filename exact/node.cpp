@@ -19,18 +19,18 @@ uint64_t mix(uint64_t x) {
 
 // Takes triangle t into the key or out of it, with its kept corners.
 inline void flip(Search& s, int32_t t) {
-  if (!s.remember) return;
-  uint64_t z = 2 * (8 * uint64_t(t) + s.corners[size_t(t)]);
-  s.key.a ^= mix(z);
-  s.key.b ^= mix(z + 1);
+  if (!s.memo.on) return;
+  uint64_t z = 2 * (8 * uint64_t(t) + s.memo.corners[size_t(t)]);
+  s.memo.key.a ^= mix(z);
+  s.memo.key.b ^= mix(z + 1);
 }
 
 // Corner v of triangle t changes between kept and not.
 void turn(Search& s, int32_t t, int32_t v) {
   const auto& c = s.g->tri[size_t(t)];
-  bool live = s.remember && !s.hit[size_t(t)];
+  bool live = s.memo.on && !s.hit[size_t(t)];
   if (live) flip(s, t);
-  s.corners[size_t(t)] ^= uint8_t(c[0] == v ? 1 : c[1] == v ? 2 : 4);
+  s.memo.corners[size_t(t)] ^= uint8_t(c[0] == v ? 1 : c[1] == v ? 2 : 4);
   if (live) flip(s, t);
 }
 
@@ -39,10 +39,10 @@ void turn(Search& s, int32_t t, int32_t v) {
 // Whether the state is known hopeless with the deletions made; else notes
 // it, to be learnt should the node fail.
 bool hopeless(Search& s) {
-  if (!s.remember) return false;
-  auto it = s.memo.find(s.key.a);
-  if (it != s.memo.end() && it->second.first == s.key.b && s.dels + it->second.second > s.budget) return true;
-  s.path.push_back({s.key, s.dels});
+  if (!s.memo.on) return false;
+  auto it = s.memo.refuted.find(s.memo.key.a);
+  if (it != s.memo.refuted.end() && it->second.first == s.memo.key.b && s.dels + it->second.second > s.budget) return true;
+  s.memo.path.push_back({s.memo.key, s.dels});
   return false;
 }
 
@@ -50,15 +50,15 @@ bool hopeless(Search& s) {
 // through needs more deletions than the budget left it.
 void learn(Search& s) {
   if (s.steps <= s.limit)
-    for (const auto& [k, dels] : s.path) {
-      auto it = s.memo.find(k.a);
-      if (it == s.memo.end()) {
-        if (s.memo.size() < kTuning.memo_most) s.memo.emplace(k.a, std::make_pair(k.b, s.budget - dels + 1));
+    for (const auto& [k, dels] : s.memo.path) {
+      auto it = s.memo.refuted.find(k.a);
+      if (it == s.memo.refuted.end()) {
+        if (s.memo.refuted.size() < kTuning.memo_most) s.memo.refuted.emplace(k.a, std::make_pair(k.b, s.budget - dels + 1));
       } else if (it->second.first == k.b) {
         it->second.second = std::max(it->second.second, s.budget - dels + 1);
       }
     }
-  s.path.clear();
+  s.memo.path.clear();
 }
 
 // Assigns c and everything that follows from it; false on a contradiction
@@ -88,7 +88,7 @@ bool assign(Search& s, int32_t c, CellState st) {
     bool clash = false;
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
-      if (s.remember) turn(s, t, v);
+      if (s.memo.on) turn(s, t, v);
       ++s.kept[size_t(t)];
       if (s.hit[size_t(t)]) continue;
       if (s.kept[size_t(t)] == 3) clash = true;
@@ -114,7 +114,7 @@ void undo_to(Search& s, size_t mark) {
       if (w == kDeleted) {
         if (--s.hit[size_t(t)] == 0) flip(s, t), ++s.alive;
       } else {
-        if (s.remember) turn(s, t, v);
+        if (s.memo.on) turn(s, t, v);
         --s.kept[size_t(t)];
       }
     }
@@ -132,12 +132,12 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.status.assign(g.pos.size(), kOpen);
   s.kept.assign(g.tri.size(), 0);
   s.hit.assign(g.tri.size(), 0);
-  s.stamp.assign(g.pos.size(), 0);
-  s.owner.assign(g.pos.size(), 0);
-  s.dom_stamp.assign(g.pos.size(), 0);
-  s.corners.assign(g.tri.size(), 0);
+  s.pack.stamp.assign(g.pos.size(), 0);
+  s.pack.owner.assign(g.pos.size(), 0);
+  s.dom.stamp.assign(g.pos.size(), 0);
+  s.memo.corners.assign(g.tri.size(), 0);
   s.alive = int64_t(g.tri.size());
-  s.remember = remember;
+  s.memo.on = remember;
   for (size_t t = 0; t < g.tri.size(); ++t) flip(s, int32_t(t));
   s.budget = budget;
   s.limit = limit;

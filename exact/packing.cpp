@@ -26,29 +26,29 @@ bool overlap(const Search& s, int32_t t, int32_t u) {
 // lie in at most 18 triangles.
 bool swap_one_for_two(Search& s, size_t i) {
   const Group& g = *s.g;
-  int32_t t = s.packed[i];
-  s.cand.clear();
+  int32_t t = s.pack.packed[i];
+  s.pack.cand.clear();
   for (int32_t u : g.tri[size_t(t)]) {
     if (s.status[size_t(u)] != kOpen) continue;
     for (int32_t k = g.first[size_t(u)]; k < g.first[size_t(u) + 1]; ++k) {
       int32_t c = g.list[size_t(k)];
-      if (c == t || s.hit[size_t(c)] || std::find(s.cand.begin(), s.cand.end(), c) != s.cand.end()) continue;
+      if (c == t || s.hit[size_t(c)] || std::find(s.pack.cand.begin(), s.pack.cand.end(), c) != s.pack.cand.end()) continue;
       bool alone = true;
       for (int32_t v : g.tri[size_t(c)])
-        if (s.status[size_t(v)] == kOpen && s.stamp[size_t(v)] == s.mark && s.owner[size_t(v)] != int32_t(i))
+        if (s.status[size_t(v)] == kOpen && s.pack.stamp[size_t(v)] == s.pack.mark && s.pack.owner[size_t(v)] != int32_t(i))
           alone = false;
-      if (alone) s.cand.push_back(c);
+      if (alone) s.pack.cand.push_back(c);
     }
   }
-  for (size_t a = 0; a < s.cand.size(); ++a)
-    for (size_t b = a + 1; b < s.cand.size(); ++b) {
-      if (overlap(s, s.cand[a], s.cand[b])) continue;
-      for (int32_t v : g.tri[size_t(t)]) s.stamp[size_t(v)] = 0;
-      s.packed[i] = s.cand[a];
-      s.packed.push_back(s.cand[b]);
-      for (size_t j : {i, s.packed.size() - 1})
-        for (int32_t v : g.tri[size_t(s.packed[j])])
-          if (s.status[size_t(v)] == kOpen) s.stamp[size_t(v)] = s.mark, s.owner[size_t(v)] = int32_t(j);
+  for (size_t a = 0; a < s.pack.cand.size(); ++a)
+    for (size_t b = a + 1; b < s.pack.cand.size(); ++b) {
+      if (overlap(s, s.pack.cand[a], s.pack.cand[b])) continue;
+      for (int32_t v : g.tri[size_t(t)]) s.pack.stamp[size_t(v)] = 0;
+      s.pack.packed[i] = s.pack.cand[a];
+      s.pack.packed.push_back(s.pack.cand[b]);
+      for (size_t j : {i, s.pack.packed.size() - 1})
+        for (int32_t v : g.tri[size_t(s.pack.packed[j])])
+          if (s.status[size_t(v)] == kOpen) s.pack.stamp[size_t(v)] = s.pack.mark, s.pack.owner[size_t(v)] = int32_t(j);
       return true;
     }
   return false;
@@ -61,8 +61,8 @@ bool swap_one_for_two(Search& s, size_t i) {
 // one with the fewest free corners. Returns -1 when every triangle is hit.
 int32_t bound(Search& s, int32_t& lower) {
   const Group& g = *s.g;
-  ++s.mark;
-  s.packed.clear();
+  ++s.pack.mark;
+  s.pack.packed.clear();
   int32_t best = -1, best_free = 4;
   // Triangles with one corner kept block fewer cells, so they are packed
   // first: the packing, and the bound, come out larger.
@@ -74,19 +74,19 @@ int32_t bound(Search& s, int32_t& lower) {
       if (free < best_free) best = int32_t(t), best_free = free;
       bool disjoint = true;
       for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kOpen && s.stamp[size_t(u)] == s.mark) disjoint = false;
+        if (s.status[size_t(u)] == kOpen && s.pack.stamp[size_t(u)] == s.pack.mark) disjoint = false;
       if (!disjoint) continue;
       for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kOpen) s.stamp[size_t(u)] = s.mark, s.owner[size_t(u)] = int32_t(s.packed.size());
-      s.packed.push_back(int32_t(t));
+        if (s.status[size_t(u)] == kOpen) s.pack.stamp[size_t(u)] = s.pack.mark, s.pack.owner[size_t(u)] = int32_t(s.pack.packed.size());
+      s.pack.packed.push_back(int32_t(t));
     }
   }
   // Each swap adds one triangle, so this ends; a swapped-in triangle is
   // tried again.
-  for (size_t i = 0; i < s.packed.size(); ++i)
+  for (size_t i = 0; i < s.pack.packed.size(); ++i)
     while (swap_one_for_two(s, i)) {
     }
-  lower = int32_t(s.packed.size());
+  lower = int32_t(s.pack.packed.size());
   return best;
 }
 

@@ -117,6 +117,7 @@ SplitCount split_count(const Split& split) {
   sc.split = &split;
   sc.dels.assign(split.fewest.size(), 0);
   sc.changed.assign(split.fewest.size(), 0);
+  sc.stamp.assign(split.part.size(), 0);
   return sc;
 }
 
@@ -135,12 +136,13 @@ bool split_change(SplitCount& sc, int32_t v, CellState from, CellState st, const
 }
 
 bool split_holds(SplitCount& sc, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<CellState>& status,
-                 const std::vector<uint8_t>& hit, std::vector<int32_t>& stamp, int32_t& mark, uint64_t& steps) {
+                 const std::vector<uint8_t>& hit, uint64_t& steps) {
   const Split& sp = *sc.split;
   while (!sc.todo.empty()) {
     size_t p = size_t(sc.todo.back());
     // A greedy packing of the part's surviving triangles on open cells.
-    ++mark;
+    int32_t mark = ++sc.mark;
+    std::vector<int32_t>& stamp = sc.stamp;
     int32_t need = 0;
     for (int32_t k = sp.tfirst[p]; k < sp.tfirst[p + 1]; ++k) {
       const auto& t = tri[size_t(sp.tris[size_t(k)])];

@@ -55,6 +55,8 @@ struct SplitCount {
   std::vector<int32_t> dels;     // per part
   std::vector<uint8_t> changed;  // per part
   std::vector<int32_t> todo;     // the parts changed
+  std::vector<int32_t> stamp;    // per cell: the mark of the packing that holds it
+  int32_t mark = 0;
 };
 
 SplitCount split_count(const Split& split);
@@ -70,6 +72,6 @@ bool split_change(SplitCount& sc, int32_t v, CellState from, CellState st, const
 // triangles on their open cells. hit counts each triangle's deleted
 // corners. Adds the work to steps.
 bool split_holds(SplitCount& sc, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<CellState>& status,
-                 const std::vector<uint8_t>& hit, std::vector<int32_t>& stamp, int32_t& mark, uint64_t& steps);
+                 const std::vector<uint8_t>& hit, uint64_t& steps);
 
 }  // namespace tri

@@ -24,7 +24,7 @@ bool split_note(Search& s, int32_t v, CellState w) {
 // over the triangles only when none of theirs survives.
 int32_t split_pick(Search& s, size_t since, bool& ok) {
   const Group& g = *s.g;
-  ok = split_holds(*s.split, g.tri, s.status, s.hit, s.stamp, s.mark, s.steps);
+  ok = split_holds(*s.split, g.tri, s.status, s.hit, s.steps);
   if (!ok || s.alive == 0) return -1;
   int32_t best = -1;
   for (size_t i = since == kAll ? s.trail.size() : since; i < s.trail.size() && (best < 0 || s.kept[size_t(best)] == 0); ++i) {
@@ -72,7 +72,7 @@ Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
   if (packed == size) radii = {0};
   Split best;
   for (int radius : radii) {
-    Split sp = split_of(int32_t(g.pos.size()), g.tri, g.first, g.list, g.order, root.packed, radius, count,
+    Split sp = split_of(int32_t(g.pos.size()), g.tri, g.first, g.list, g.order, root.pack.packed, radius, count,
                         counts > used ? counts - used : 0);
     used += sp.work;
     if (sp.lower > best.lower) best = std::move(sp);

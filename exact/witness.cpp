@@ -47,9 +47,10 @@ bool repair_near(Search& s, const std::vector<CellState>& witness, int32_t c, st
   const Group& g = *s.g;
   size_t mark = s.trail.size();
   // The cells within a few triangles of c.
-  ++s.dom_mark;
+  if (s.repair.stamp.empty()) s.repair.stamp.assign(g.pos.size(), 0);
+  ++s.repair.mark;
   std::vector<int32_t> near{c};
-  s.dom_stamp[size_t(c)] = s.dom_mark;
+  s.repair.stamp[size_t(c)] = s.repair.mark;
   for (size_t i = 0, end = 1, depth = 0; i < near.size(); ++i) {
     if (i == end) {
       if (++depth == size_t(kTuning.repair_radius)) break;
@@ -57,11 +58,11 @@ bool repair_near(Search& s, const std::vector<CellState>& witness, int32_t c, st
     }
     for (int32_t k = g.first[size_t(near[i])]; k < g.first[size_t(near[i]) + 1]; ++k)
       for (int32_t u : g.tri[size_t(g.list[size_t(k)])])
-        if (s.dom_stamp[size_t(u)] != s.dom_mark) s.dom_stamp[size_t(u)] = s.dom_mark, near.push_back(u);
+        if (s.repair.stamp[size_t(u)] != s.repair.mark) s.repair.stamp[size_t(u)] = s.repair.mark, near.push_back(u);
   }
   bool ok = assign(s, c, kKept);
   for (size_t u = 0; u < g.pos.size() && ok; ++u)
-    if (s.status[u] == kOpen && s.dom_stamp[u] != s.dom_mark) ok = assign(s, int32_t(u), witness[u] == kDeleted ? kDeleted : kKept);
+    if (s.status[u] == kOpen && s.repair.stamp[u] != s.repair.mark) ok = assign(s, int32_t(u), witness[u] == kDeleted ? kDeleted : kKept);
   Found r = Found::kNo;
   if (ok) {
     uint64_t limit = s.limit;
@@ -122,7 +123,7 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       // then takes fewer nodes.
       uint64_t limit = s.limit;
       s.limit = std::min(limit, s.steps + kTuning.question_passes * (1 + g.tri.size()));
-      r = s.remember ? search(s, found, mark) : Found::kGaveUp;
+      r = s.memo.on ? search(s, found, mark) : Found::kGaveUp;
       s.limit = limit;
       if (r == Found::kGaveUp && s.steps <= limit) {
         undo_to(s, mark);
