@@ -30,11 +30,20 @@ const char kHelp[] =
     "  repeats  a blob in which a share D (0.3) of the positions repeat earlier cells\n"
     "  far      four blobs at the corners of the 32-bit range, clipped by its edges\n"
     "  values   N values for count_range, up to R (1000000000)\n"
-    "N is 0 to 2147483647, S 0 to 18446744073709551615 (1), D a decimal number\n"
-    "from 0.000001 to 1, R 1 to 2147483647. The same arguments give the same\n"
-    "bytes on every platform.\n"
+    "The same arguments give the same bytes on every platform.\n"
+    "Options:\n"
+    "  --cells N       how many cells (or values), 0 to 2147483647; required\n"
+    "  --seed S        the seed, 0 to 18446744073709551615 (1)\n"
+    "  --density D     a decimal number from 0.000001 to 1 (by family, above)\n"
+    "  --radius R      1 to 2147483647 (by family, above)\n"
+    "  --order raster|random\n"
+    "                  the cells row by row, or shuffled (raster)\n"
+    "  --help, --version\n"
     "Exit status: 0 written, 1 too many cells for memory or a failed write, 2 bad\n"
-    "arguments.\n";
+    "arguments.\n"
+    "Examples:\n"
+    "  make_instance blob --cells 100000 > blob.txt\n"
+    "  make_instance tree --cells 10000 --seed 2 --order random | solve_best\n";
 
 struct Rng {
   uint64_t s;
