@@ -111,9 +111,12 @@ void put_legend(std::string& o, const std::vector<Row>& rows, const Page& page) 
         attr(o, "cx", x + 7), attr(o, "cy", mid), attr(o, "r", 5);
         o += " fill=\"none\" stroke=\"#000\" stroke-width=\"1.5\"/>";
       } else {
+        // Pointing up, filled, for the first answer; down, hollow, for the
+        // second, as the raster's marks.
+        double tip = row.swatch == Row::kTriangle ? -6 : 6;
         o += "<polygon points=\"";
-        num(o, x), o += ',', num(o, mid + 6), o += ' ', num(o, x + 14), o += ',', num(o, mid + 6), o += ' ';
-        num(o, x + 7), o += ',', num(o, mid - 6);
+        num(o, x), o += ',', num(o, mid - tip), o += ' ', num(o, x + 14), o += ',', num(o, mid - tip), o += ' ';
+        num(o, x + 7), o += ',', num(o, mid + tip);
         o += row.swatch == Row::kTriangle ? "\" fill=\"" : "\" fill=\"none\" stroke=\"";
         o += row.colour;
         o += row.swatch == Row::kTriangle ? "\"/>" : "\" stroke-width=\"2\"/>";

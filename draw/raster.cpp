@@ -58,7 +58,7 @@ void put_marks(std::string& o, const Scene& s, const Panels& p, const std::vecto
       }
     }
     o += "<g class=\"marks-" + std::to_string(k + 1) + "\"";
-    o += k == 0 ? " fill=\"" + std::string(kRed) + "\" stroke=\"#000\"" : " fill=\"#fff\" stroke=\"" + std::string(kRed) + "\"";
+    o += k == 0 ? " fill=\"" + std::string(kRed) + "\" stroke=\"#000\"" : " fill=\"none\" stroke=\"" + std::string(kRed) + "\"";
     attr(o, "stroke-width", (k == 0 ? 1 : 2) * z);
     o += ">\n";
     for (size_t i = 0; i < p.list.size(); ++i) {
