@@ -23,7 +23,7 @@ programs=$(awk '$2 == "lattice" { print $1 }' "$build/programs.txt"; awk '$2 == 
 # The lower bound check_answer proves for a valid answer.
 bound() { "$bin/check_answer" "$1" "$2" | sed -n 's/.*lower bound \([0-9]*\).*/\1/p'; }
 
-header="| family | cells | optimum |"
+header="| family | cells | optimum, or a lower bound |"
 rule="|---|---|---|"
 for p in $programs; do header+=" \`$p\` |"; rule+="---|"; done
 echo "$header"
