@@ -3,7 +3,7 @@
 // cells, clear where empty; above it a vector mark where triangles are left,
 // at most one per mark-sized square of the screen, so that a single one
 // shows at any size. O(D + bins) for D cells; at most about 1.5 MB of
-// bins and 0.4 MB of marks.
+// bins and 0.35 MB of marks per answer.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,9 +31,10 @@ struct Grid {
   size_t first = 0;  // its first bin in the shared arrays
 };
 
-// The marks of the bins where answer k leaves triangles: the first such
-// bin of each square of kMark screen pixels gets one, at its centre,
-// titled with the first anchor found in it.
+// The marks of the bins where an answer leaves triangles: the first such
+// bin of each square of kMark screen pixels gets one, at its centre; a
+// filled one pointing up for the first answer, a hollow one pointing down
+// for the second, so that both show where both leave triangles.
 void put_marks(std::string& o, const Scene& s, const Panels& p, const std::vector<Grid>& grid,
                const std::vector<Place>& at, const Page& page, const std::vector<uint8_t>& mark) {
   const double z = page.zoom, size = kMark * z;
@@ -58,7 +59,10 @@ void put_marks(std::string& o, const Scene& s, const Panels& p, const std::vecto
       }
     }
     o += "<g class=\"marks-" + std::to_string(k + 1) + "\"";
-    o += k == 0 ? " fill=\"" + std::string(kRed) + "\" stroke=\"#000\"" : " fill=\"none\" stroke=\"" + std::string(kRed) + "\"";
+    if (k == 0)
+      o += " fill=\"" + std::string(kRed) + "\" stroke=\"#000\"";
+    else
+      o += " fill=\"none\" stroke=\"" + std::string(kRed) + "\"";
     attr(o, "stroke-width", (k == 0 ? 1 : 2) * z);
     o += ">\n";
     for (size_t i = 0; i < p.list.size(); ++i) {

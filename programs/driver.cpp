@@ -60,9 +60,6 @@ unsigned thread_count(const Args& a) {
 std::vector<Cell> read_instance(const Args& a, size_t bytes_per_cell, unsigned threads) {
   Source src;
   std::string path = a.operands.empty() ? "-" : a.operands[0];
-  // Someone at a terminal who typed only the program's name.
-  if (a.operands.empty() && ::isatty(0))
-    std::fprintf(stderr, "%s: reading the instance from standard input (end with Ctrl-D)\n", program_name());
   if (int err = open_source(src, path, program_name())) fail("cannot open '" + path + "': " + std::strerror(err));
   progress_phase("reading", src.size, true);
   int32_t n = 0, cost = 0;
@@ -108,6 +105,9 @@ int run(const Program& p, int argc, char** argv) {
   r.threads = thread_count(r.args);
   bool stats = given(r.args, "--stats");
   progress_start(p.name);
+  // Someone at a terminal who typed only the program's name.
+  if (r.args.operands.empty() && ::isatty(0))
+    std::fprintf(stderr, "%s: reading the instance from standard input (end with Ctrl-D)\n", p.name);
   std::vector<Cell> xy = read_instance(r.args, p.bytes_per_cell, r.threads);
   std::string figures = stats ? instance_stats(xy) : "";
   progress_phase("solving", 0);

@@ -370,7 +370,8 @@ TEST(DrawAnswer, RasterPixels) {
   const std::vector<int> kept = {0xc6, 0xdb, 0xef, 255}, removed = {0x08, 0x51, 0x9c, 255};
   EXPECT_EQ(pixel({1, 0}), removed);
   for (Cell c : kHex) {
-    if (c != Cell{1, 0}) EXPECT_EQ(pixel(c), kept) << c.x << " " << c.y;
+    if (c == Cell{1, 0}) continue;
+    EXPECT_EQ(pixel(c), kept) << c.x << " " << c.y;
   }
   // The anchors of the four triangles left, each in a bin of its own.
   std::set<std::pair<int64_t, int64_t>> anchors;
@@ -454,7 +455,8 @@ TEST(DrawAnswer, RasterBinsAgreeWithALiteralCount) {
     if (!b.left) continue;
     ++left;
     bool near = false;
-    for (const auto& m : marks) near |= std::abs(m.first - at.first) <= reach && std::abs(m.second - at.second) <= reach;
+    for (const auto& m : marks)
+      near |= std::abs(m.first - at.first) <= reach && std::abs(m.second - at.second) <= reach;
     EXPECT_TRUE(near) << "no mark near bin " << at.first << " " << at.second;
   }
   EXPECT_GT(left, 0u);
