@@ -3,7 +3,7 @@
 // cells, clear where empty; above it a vector mark where triangles are left,
 // at most one per mark-sized square of the screen, so that a single one
 // shows at any size. O(D + bins) for D cells; at most about 1.5 MB of
-// bins and 0.35 MB of marks per answer.
+// bins and 0.6 MB of marks per answer.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -32,11 +32,13 @@ struct Grid {
 };
 
 // The marks of the bins where an answer leaves triangles: the first such
-// bin of each square of kMark screen pixels gets one, at its centre; a
-// filled one pointing up for the first answer, a hollow one pointing down
-// for the second, so that both show where both leave triangles.
+// bin of each square of kMark screen pixels gets one, at its centre, titled
+// with the first anchor of such a triangle in the bin; a filled one pointing
+// up for the first answer, a hollow one pointing down for the second, so
+// that both show where both leave triangles. anchor holds two per bin.
 void put_marks(std::string& o, const Scene& s, const Panels& p, const std::vector<Grid>& grid,
-               const std::vector<Place>& at, const Page& page, const std::vector<uint8_t>& mark) {
+               const std::vector<Place>& at, const Page& page, const std::vector<uint8_t>& mark,
+               const std::vector<Cell>& anchor) {
   const double z = page.zoom, size = kMark * z;
   o += "<defs><path id=\"m1\" d=\"M0 ";
   num(o, -6 * z), o += 'L', num(o, 5.2 * z), o += ' ', num(o, 3 * z), o += 'H', num(o, -5.2 * z);
@@ -72,7 +74,7 @@ void put_marks(std::string& o, const Scene& s, const Panels& p, const std::vecto
         o += "<use href=\"#m" + std::to_string(k + 1) + "\"";
         attr(o, "x", at[i].left + (double(t % size_t(g.nx)) + 0.5) * at[i].w / double(g.nx));
         attr(o, "y", at[i].top + (double(t / size_t(g.nx)) + 0.5) * at[i].h / double(g.ny));
-        o += "/>\n";
+        o += "><title>triangle left at " + cell_text(anchor[2 * (g.first + t) + size_t(k)]) + "</title></use>\n";
       }
     }
     o += "</g>\n";
@@ -130,10 +132,13 @@ std::string raster(const Scene& s, const Names& names, const Panels& p, const st
   auto k = kinds(s);
   std::vector<uint32_t> count(bins * k.size(), 0);
   std::vector<uint8_t> mark(bins, 0);
+  std::vector<Cell> anchor(s.answers > 0 ? 2 * bins : 0);
   for_each_slot(s.set, [&](Cell c, size_t slot) {
     uint8_t f = s.flags[slot];
     size_t b = bin_of(c);
     ++count[b * k.size() + size_t(kind_of(s, f))];
+    for (int j = 0; j < s.answers; ++j)
+      if ((f & left_by(j)) && !(mark[b] & left_by(j))) anchor[2 * b + size_t(j)] = c;
     mark[b] |= f & (kLeft1 | kLeft2);
   });
 
@@ -180,7 +185,7 @@ std::string raster(const Scene& s, const Names& names, const Panels& p, const st
     o += "\"/>\n";
   }
   o += "</g>\n";
-  if (s.answers > 0) put_marks(o, s, p, grid, at, page, mark);
+  if (s.answers > 0) put_marks(o, s, p, grid, at, page, mark, anchor);
   o += "</svg>\n";
   return o;
 }

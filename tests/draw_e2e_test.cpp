@@ -377,6 +377,15 @@ TEST(DrawAnswer, RasterPixels) {
   std::set<std::pair<int64_t, int64_t>> anchors;
   for (Cell c : {Cell{0, 0}, Cell{-1, 0}, Cell{0, -1}, Cell{0, 1}}) anchors.insert(bin(c));
   EXPECT_EQ(marked_bins(p, *images[0], img, "marks-1"), anchors);
+  // Each titled with the anchor in its bin.
+  Cells titled;
+  if (const XmlNode* g = p.group("marks-1"))
+    for (int k : g->kids) {
+      std::string t = p.title(p.n[size_t(k)]);
+      EXPECT_EQ(t.rfind("triangle left at ", 0), 0u) << t;
+      titled.insert(*parse_cells(t.substr(17)).begin());
+    }
+  EXPECT_EQ(titled, (Cells{{0, 0}, {-1, 0}, {0, -1}, {0, 1}}));
   EXPECT_EQ(p.group("marks-2"), nullptr);
   int clear = 0;
   for (size_t k = 0; k < 9; ++k) clear += img.rgba[4 * k + 3] == 0;
