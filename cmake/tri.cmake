@@ -86,10 +86,12 @@ function(tri_program_list)
   endforeach()
 endfunction()
 
-# Every program of the list, for tests that run them.
+# Every program of the list and its manual page, for tests that run them.
 function(tri_needs_programs target)
   get_property(names GLOBAL PROPERTY tri_program_names)
-  add_dependencies(${target} ${names})
+  foreach(name ${names})
+    add_dependencies(${target} ${name} ${name}_man)
+  endforeach()
 endfunction()
 
 function(tri_test name)

@@ -25,7 +25,7 @@ std::string hexagons(const Scene& s, const Names& names, const Panels& p, const 
     at[i].w = step * double(q.hi - q.lo) / 2 + step;
     at[i].h = rowh * double(int64_t(q.top) - q.bottom) + 2 * rad;
   }
-  auto [w, h] = lay_out(p, at, legend_width(rows), kMargin + kLine * double(rows.size()));
+  Page page = lay_out(p, at, rows);
   auto centre = [&](Cell c, double& cx, double& cy) {
     int k = panel_of(p, c);
     const Panel& q = p.list[size_t(k)];
@@ -34,13 +34,13 @@ std::string hexagons(const Scene& s, const Names& names, const Panels& p, const 
   };
 
   std::string o;
-  open_svg(o, w, h, names);
+  open_svg(o, page, names);
   o += "<defs><path id=\"h\" d=\"M0 ";
   num(o, -rad), o += 'L', num(o, step / 2), o += ' ', num(o, -rad / 2), o += 'V', num(o, rad / 2);
   o += "L0 ", num(o, rad), o += 'L', num(o, -step / 2), o += ' ', num(o, rad / 2), o += 'V', num(o, -rad / 2);
   o += "Z\"/></defs>\n";
-  put_legend(o, rows);
-  put_labels(o, p, at);
+  put_legend(o, rows, page);
+  put_labels(o, p, at, page);
 
   auto k = kinds(s);
   std::vector<std::string> groups(k.size());

@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace tri::draw {
 
 namespace {
 
-const Kind kKinds0[] = {{"plain", "#e8e8e8"}, {"in-triangle", "#6baed6"}};
+// Light against strong in one hue for one answer; for two, grey, blue,
+// yellow and black of the Okabe-Ito palette, told apart by lightness and by
+// the blue-yellow contrast that the common red-green deficiencies keep:
+// under simulated protanopia and deuteranopia (Machado's matrices) these
+// four and the vermillion of triangles left stay at least 33 CIELAB units
+// apart, under tritanopia 18.
+const Kind kKinds0[] = {{"plain", "#e8e8e8"}, {"in-triangle", "#56b4e9"}};
 const Kind kKinds1[] = {{"kept", "#c6dbef"}, {"removed", "#08519c"}};
 const Kind kKinds2[] = {
-    {"neither", "#c6dbef"}, {"first-only", "#e66101"}, {"second-only", "#5e3c99"}, {"both", "#252525"}};
+    {"neither", "#dcdcdc"}, {"first-only", "#0072b2"}, {"second-only", "#f0e442"}, {"both", "#000000"}};
 
 }  // namespace
 
@@ -90,8 +97,10 @@ std::vector<Row> legend(const Scene& s, const Names& names, const std::vector<si
   return r;
 }
 
-void put_legend(std::string& o, const std::vector<Row>& rows) {
-  o += "<g class=\"legend\">\n";
+void put_legend(std::string& o, const std::vector<Row>& rows, const Page& page) {
+  o += "<g class=\"legend\"";
+  if (page.zoom != 1) o += " transform=\"scale(", num(o, page.zoom), o += ")\"";
+  o += ">\n";
   double y = kMargin;
   for (const Row& row : rows) {
     double x = kMargin, mid = y + kLine / 2;
@@ -105,9 +114,12 @@ void put_legend(std::string& o, const std::vector<Row>& rows) {
         attr(o, "cx", x + 7), attr(o, "cy", mid), attr(o, "r", 5);
         o += " fill=\"none\" stroke=\"#000\" stroke-width=\"1.5\"/>";
       } else {
+        // Pointing up, filled, for the first answer; down, hollow, for the
+        // second, as the raster's marks.
+        double tip = row.swatch == Row::kTriangle ? -6 : 6;
         o += "<polygon points=\"";
-        num(o, x), o += ',', num(o, mid + 6), o += ' ', num(o, x + 14), o += ',', num(o, mid + 6), o += ' ';
-        num(o, x + 7), o += ',', num(o, mid - 6);
+        num(o, x), o += ',', num(o, mid - tip), o += ' ', num(o, x + 14), o += ',', num(o, mid - tip), o += ' ';
+        num(o, x + 7), o += ',', num(o, mid + tip);
         o += row.swatch == Row::kTriangle ? "\" fill=\"" : "\" fill=\"none\" stroke=\"";
         o += row.colour;
         o += row.swatch == Row::kTriangle ? "\"/>" : "\" stroke-width=\"2\"/>";
@@ -124,13 +136,28 @@ void put_legend(std::string& o, const std::vector<Row>& rows) {
   o += "</g>\n";
 }
 
-std::pair<double, double> lay_out(const Panels& p, std::vector<Place>& at, double legend_w, double legend_h) {
-  double label = p.list.size() > 1 ? kLabel : 0;
+namespace {
+
+std::string label_line(const char* axis, int64_t lo, int64_t hi) {
+  return std::string(axis) + " " + std::to_string(lo) + " to " + std::to_string(hi);
+}
+
+// The panels' places for text zoom times its size; returns the drawing's size.
+std::pair<double, double> place(const Panels& p, std::vector<Place>& at, const std::vector<Row>& rows, double zoom) {
+  bool labelled = p.list.size() > 1;
+  double label = labelled ? kLabel * zoom : 0;
   std::vector<double> colw(size_t(p.cols), 0), rowh(size_t(p.rows), 0);
   for (size_t i = 0; i < p.list.size(); ++i) {
-    colw[size_t(p.list[i].col)] = std::max(colw[size_t(p.list[i].col)], at[i].w);
-    rowh[size_t(p.list[i].row)] = std::max(rowh[size_t(p.list[i].row)], at[i].h + label);
+    const Panel& q = p.list[i];
+    double w = at[i].w;
+    if (labelled) {
+      size_t chars = std::max(label_line("x", q.x0, q.x1).size(), label_line("y", q.bottom, q.top).size());
+      w = std::max(w, double(chars) * kDigit * zoom);
+    }
+    colw[size_t(q.col)] = std::max(colw[size_t(q.col)], w);
+    rowh[size_t(q.row)] = std::max(rowh[size_t(q.row)], at[i].h + label);
   }
+  double legend_h = (kMargin + kLine * double(rows.size())) * zoom;
   std::vector<double> colx(size_t(p.cols) + 1, kMargin), rowy(size_t(p.rows) + 1, legend_h + kMargin);
   for (size_t c = 0; c < colw.size(); ++c) colx[c + 1] = colx[c] + colw[c] + (colw[c] > 0 ? kMargin : 0);
   for (size_t r = 0; r < rowh.size(); ++r) rowy[r + 1] = rowy[r] + rowh[r] + (rowh[r] > 0 ? kMargin : 0);
@@ -138,10 +165,28 @@ std::pair<double, double> lay_out(const Panels& p, std::vector<Place>& at, doubl
     at[i].left = colx[size_t(p.list[i].col)];
     at[i].top = rowy[size_t(p.list[i].row)] + label;
   }
-  return {std::ceil(std::max(colx.back(), legend_w + kMargin)), std::ceil(rowy.back())};
+  return {std::ceil(std::max(colx.back(), (legend_width(rows) + kMargin) * zoom)), std::ceil(rowy.back())};
 }
 
-void put_labels(std::string& o, const Panels& p, const std::vector<Place>& at) {
+}  // namespace
+
+Page lay_out(const Panels& p, std::vector<Place>& at, const std::vector<Row>& rows) {
+  // Shrinking by s with the text zoomed by 1 / s: the text's share of the
+  // height grows as s falls, so a few rounds settle s (the text keeps
+  // within a few per cent of its size).
+  Page g;
+  double fit = 1;
+  for (int round = 0; round < 6; ++round) {
+    std::tie(g.w, g.h) = place(p, at, rows, g.zoom);
+    fit = std::min({1.0, kFitW / g.w, kFitH / g.h});
+    if (fit * g.zoom > 0.98 || round == 5) break;
+    g.zoom = std::min(16.0, 1 / fit);
+  }
+  g.screen_w = std::max(1.0, std::round(g.w * fit)), g.screen_h = std::max(1.0, std::round(g.h * fit));
+  return g;
+}
+
+void put_labels(std::string& o, const Panels& p, const std::vector<Place>& at, const Page& page) {
   if (p.list.size() < 2) return;
   o += "<g class=\"panels\" fill=\"none\" stroke=\"#969696\">\n";
   for (size_t i = 0; i < p.list.size(); ++i) {
@@ -150,13 +195,17 @@ void put_labels(std::string& o, const Panels& p, const std::vector<Place>& at) {
         attr(o, "height", at[i].h + 4);
     o += "/>\n";
   }
-  o += "</g>\n<g class=\"labels\">\n";
+  o += "</g>\n<g class=\"labels\"";
+  attr(o, "font-size", 13 * page.zoom);
+  o += ">\n";
   for (size_t i = 0; i < p.list.size(); ++i) {
     const Panel& q = p.list[i];
+    double line = 16 * page.zoom;
     o += "<text";
-    attr(o, "x", at[i].left), attr(o, "y", at[i].top - 6);
-    o += ">x " + std::to_string(q.x0) + " to " + std::to_string(q.x1) + ", y " + std::to_string(q.bottom) + " to " +
-         std::to_string(q.top) + "</text>\n";
+    attr(o, "x", at[i].left), attr(o, "y", at[i].top - line - 6 * page.zoom);
+    o += ">" + label_line("x", q.x0, q.x1) + "<tspan";
+    attr(o, "x", at[i].left), attr(o, "dy", line);
+    o += ">" + label_line("y", q.bottom, q.top) + "</tspan></text>\n";
   }
   o += "</g>\n";
 }
@@ -167,14 +216,14 @@ double legend_width(const std::vector<Row>& rows) {
   return double(most) * 7.2 + kMargin;
 }
 
-void open_svg(std::string& o, double w, double h, const Names& names) {
+void open_svg(std::string& o, const Page& page, const Names& names) {
   o += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-  attr(o, "width", w), attr(o, "height", h);
+  attr(o, "width", page.screen_w), attr(o, "height", page.screen_h);
   o += " viewBox=\"0 0 ";
-  num(o, w), o += ' ', num(o, h);
+  num(o, page.w), o += ' ', num(o, page.h);
   o += "\" font-family=\"sans-serif\" font-size=\"13\">\n<title>" + xml_text(names.instance) + "</title>\n";
   o += "<rect";
-  attr(o, "width", w), attr(o, "height", h);
+  attr(o, "width", page.w), attr(o, "height", page.h);
   o += " fill=\"#fff\"/>\n";
 }
 

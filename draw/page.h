@@ -15,8 +15,18 @@
 
 namespace tri::draw {
 
-inline constexpr double kMargin = 12, kLine = 20, kLabel = 18;
-inline constexpr char kRed[] = "#e31a1c";
+inline constexpr double kMargin = 12, kLine = 20;
+// A panel's label: two lines of 13 px text, at most kDigit px a character
+// (the digits of common sans-serif faces are at most 0.64 em wide).
+inline constexpr double kLabel = 36, kDigit = 8.4;
+// The picture is shrunk to fit a window of this size, its text zoomed so
+// that it keeps its size on screen.
+inline constexpr double kFitW = 1176, kFitH = 876;
+// Triangles left: vermillion of the Okabe-Ito palette, which stays apart
+// from the cells' colours under the common colour-vision deficiencies.
+inline constexpr char kRed[] = "#d55e00";
+// The raster's marks of triangles left: about this many screen pixels across.
+inline constexpr double kMark = 11;
 
 struct Kind {
   const char* name;  // the class of the cells' group
@@ -41,7 +51,6 @@ struct Row {
 // The legend's lines; note, when not empty, is the last.
 std::vector<Row> legend(const Scene& s, const Names& names, const std::vector<size_t>& per_kind,
                         const std::string& note);
-void put_legend(std::string& o, const std::vector<Row>& rows);
 double legend_width(const std::vector<Row>& rows);
 
 // Where each panel goes, once its size is known.
@@ -50,12 +59,24 @@ struct Place {
   double left = 0, top = 0;  // the drawing's corner
 };
 
-// Lays the panels out on their grid below the legend; returns the size of
-// the whole picture.
-std::pair<double, double> lay_out(const Panels& p, std::vector<Place>& at, double legend_w, double legend_h);
+// The picture's size in its own units and on screen, and how much larger
+// than 13 px its text is drawn in those units.
+struct Page {
+  double w = 0, h = 0;
+  double screen_w = 0, screen_h = 0;
+  double zoom = 1;
+};
+
+// Lays the panels out on their grid below the legend (each column as wide
+// as its labels) and finds the size that fits kFitW x kFitH, never larger
+// than the drawing itself.
+Page lay_out(const Panels& p, std::vector<Place>& at, const std::vector<Row>& rows);
+void put_legend(std::string& o, const std::vector<Row>& rows, const Page& page);
 // Frames and labels, when there is more than one panel.
-void put_labels(std::string& o, const Panels& p, const std::vector<Place>& at);
-void open_svg(std::string& o, double w, double h, const Names& names);
+void put_labels(std::string& o, const Panels& p, const std::vector<Place>& at, const Page& page);
+// A viewBox of the whole drawing shown at the screen size, so that it
+// scales and stays sharp when zoomed.
+void open_svg(std::string& o, const Page& page, const Names& names);
 
 // The two pictures.
 std::string hexagons(const Scene& s, const Names& names, const Panels& p, const std::vector<size_t>& per_kind);

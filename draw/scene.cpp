@@ -50,7 +50,7 @@ Scene make_scene(const std::vector<Cell>& xy, const std::vector<const std::vecto
     for (int k = 0; k < s.answers; ++k) {
       bool left = (any & gone(k)) == 0;
       s.side[k].left += left;
-      if (left) s.flags[a] |= kLeftHere;
+      if (left) s.flags[a] |= left_by(k);
     }
   });
   for (uint8_t f : s.flags) {

@@ -20,7 +20,8 @@ enum : uint8_t {
   kRepeat = 4,       // more than once in the instance
   kTwice = 8,        // more than once in an answer
   kInTriangle = 16,  // a corner of some triangle of the instance
-  kLeftHere = 32     // the anchor of a triangle that some answer leaves
+  kLeft1 = 32,       // the anchor of a triangle that the first answer leaves
+  kLeft2 = 64        // the anchor of a triangle that the second answer leaves
 };
 
 struct Side {
@@ -81,5 +82,7 @@ void for_each_triangle(const CellSet& set, F&& f) {
 
 // The flag of answer k (0 or 1).
 inline uint8_t gone(int k) { return uint8_t(kGone1 << k); }
+// The flag of an anchor of a triangle that answer k leaves.
+inline uint8_t left_by(int k) { return uint8_t(kLeft1 << k); }
 
 }  // namespace tri

@@ -15,7 +15,12 @@ const char kHelp[] =
     "strictly between A - a0 and a0 + a1, where A is the largest value and a0,\n"
     "a1 are the two smallest. Missing values count as 0.\n"
     "Reads FILE, or standard input when FILE is - or absent.\n"
-    "Exit status: 0 count written, 1 bad input or failed write, 2 bad arguments.\n";
+    "Options:\n"
+    "  --help, --version\n"
+    "Exit status: 0 count written, 1 bad input or failed write, 2 bad arguments.\n"
+    "Examples:\n"
+    "  make_instance values --cells 10 | count_range\n"
+    "  make_instance values --cells 1000000 > values.txt && count_range values.txt\n";
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,9 +41,15 @@ std::vector<Option> input_options() { return {{"--threads", "N"}}; }
 
 const char kInputHelp[] = "Reads the instance from FILE, or from standard input when FILE is - or absent.\n";
 const char kThreadsHelp[] =
-    "  --threads N how many threads may run (a file is read in pieces, solve_best\n"
-    "              runs its two strategies at once, the exact programs solve\n"
-    "              several groups at once); default: the cores, at most 8\n";
+    "  --threads N how many threads may run, 1 to 256 (a file is read in pieces,\n"
+    "              solve_best runs its two strategies at once, the exact programs\n"
+    "              solve several groups at once); default: the cores, at most 8\n";
+const char kCellsHelp[] =
+    "Input: n cost gamma, then n cells 'x y'. Output: the count, then 'x y' lines.\n"
+    "The six neighbours of x y are x+dx y+dy for (dx, dy) = (-1, 0), (0, -1),\n"
+    "(1, -1), (1, 0), (0, 1), (-1, 1); three pairwise neighbours are a triangle:\n"
+    "  0 0, 1 0, 0 1 is a triangle (every two differ by one of the offsets);\n"
+    "  0 0, 1 0, 1 1 is not (1 1 minus 0 0 is (1, 1), not an offset).\n";
 
 unsigned thread_count(const Args& a) {
   cpu_set_t set;
@@ -73,17 +80,19 @@ void write_answer(const std::vector<Cell>& cells) {
 }
 
 std::string help_text(const Program& p) {
-  return std::string("usage: ") + p.name + " [OPTIONS] [FILE]\n" + p.summary + kInputHelp +
+  std::string example = std::string("  make_instance blob --cells 10000 > blob.txt\n  ") + p.name +
+                        (p.exact ? " --max-steps 100000000" : "") + " blob.txt > answer.txt\n" +
+                        "  check_answer blob.txt answer.txt\n";
+  return std::string("usage: ") + p.name + " [OPTIONS] [FILE]\n" + p.summary + kInputHelp + kCellsHelp +
+         "A progress line appears on standard error when it is a terminal and a run\n"
+         "lasts more than two seconds.\n"
          "Options:\n" + kThreadsHelp +
          "  --stats     after the answer, one line on standard error: cells, distinct\n"
          "              cells, triangles, the answer's size, wall seconds, peak memory\n" +
          p.options_help +
          "  --help, --version\n"
-         "A progress line appears on standard error when it is a terminal and a run\n"
-         "lasts more than two seconds.\n"
-         "Input: n cost gamma, then n cells 'x y'. Output: the count, then 'x y' lines.\n"
          "Exit status: 0 answer written, 1 bad input" +
-         (p.exact ? ", too hard" : "") + " or failed write, 2 bad arguments.\n";
+         (p.exact ? ", too hard" : "") + " or failed write, 2 bad arguments.\n" + "Examples:\n" + example;
 }
 
 int run(const Program& p, int argc, char** argv) {
@@ -96,6 +105,9 @@ int run(const Program& p, int argc, char** argv) {
   r.threads = thread_count(r.args);
   bool stats = given(r.args, "--stats");
   progress_start(p.name);
+  // Someone at a terminal who typed only the program's name.
+  if (r.args.operands.empty() && ::isatty(0))
+    std::fprintf(stderr, "%s: reading the instance from standard input (end with Ctrl-D)\n", p.name);
   std::vector<Cell> xy = read_instance(r.args, p.bytes_per_cell, r.threads);
   std::string figures = stats ? instance_stats(xy) : "";
   progress_phase("solving", 0);

@@ -33,9 +33,10 @@ struct Program {
   void (*check_args)(const Args& args) = nullptr;  // option values, checked before the input is read
 };
 
-// The options of every lattice program, and the help lines they share.
+// The options of every lattice program, and the help lines they share
+// (kCellsHelp: the formats, the neighbours and a triangle).
 std::vector<Option> input_options();
-extern const char kInputHelp[], kThreadsHelp[];
+extern const char kInputHelp[], kThreadsHelp[], kCellsHelp[];
 
 // --threads N, or the machine's cores up to 8.
 unsigned thread_count(const Args& a);

@@ -320,43 +320,82 @@ bool image_of(const XmlNode& e, Image& img, std::string& why) {
   return read_png(bytes, img, why);
 }
 
+// The marks of triangles left over a raster: the bins under their centres
+// (by the image's place and size).
+std::set<std::pair<int64_t, int64_t>> marked_bins(const Picture& p, const XmlNode& image, const Image& img,
+                                                 const std::string& cls) {
+  double x0 = std::stod(xml_attr(image, "x")), y0 = std::stod(xml_attr(image, "y"));
+  double pw = std::stod(xml_attr(image, "width")) / img.w, ph = std::stod(xml_attr(image, "height")) / img.h;
+  std::set<std::pair<int64_t, int64_t>> out;
+  if (const XmlNode* g = p.group(cls))
+    for (int k : g->kids) {
+      const XmlNode& e = p.n[size_t(k)];
+      out.insert({int64_t(std::floor((std::stod(xml_attr(e, "x")) - x0) / pw)),
+                  int64_t(std::floor((std::stod(xml_attr(e, "y")) - y0) / ph))});
+    }
+  return out;
+}
+
+// The hexagons drawn (the marks of a raster are uses of another shape).
+size_t hexagon_uses(const Picture& p) {
+  size_t n = 0;
+  for (const XmlNode* e : p.all("use")) n += xml_attr(*e, "href") == "#h";
+  return n;
+}
+
 // The raster at one cell per bin: every cell's pixel has its colour, a
-// triangle left marks its anchor's pixel, empty bins are clear.
+// triangle left puts a mark over its anchor's pixel, empty bins are clear.
 TEST(DrawAnswer, RasterPixels) {
   if (!kCanReadPng) GTEST_SKIP() << "built without zlib (Debian: zlib1g-dev): the raster cannot be read back";
   std::string i = file("r.txt", inst(kHex));
   std::string a = file("r.ans", "1\n1 0\n");
   Picture p = draw(i + " " + a + " --max-cells 6");
-  EXPECT_TRUE(p.all("use").empty());
+  EXPECT_EQ(hexagon_uses(p), 0u);
   auto images = p.all("image");
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(p.texts("legend").back(),
-            "one pixel per bin of 1 x 1 cells, in the mixed colours of its cells; red: a triangle left");
+            "one pixel per bin of 1 x 1 cells, in the mixed colours of its cells; a mark where triangles are left");
   Image img;
   std::string why;
   ASSERT_TRUE(image_of(*images[0], img, why)) << why;
   // Plane x in half units runs from -2 to 2 over the hexagon, y from -1 to 1.
   ASSERT_EQ(img.w, 3u);
   ASSERT_EQ(img.h, 3u);
+  auto bin = [](Cell c) { return std::pair<int64_t, int64_t>{(2 * c.x + c.y + 2) / 2, 1 - c.y}; };
   auto pixel = [&](Cell c) {
-    size_t bx = size_t((2 * c.x + c.y + 2) / 2), by = size_t(1 - c.y);
-    const uint8_t* q = &img.rgba[(by * img.w + bx) * 4];
+    auto [bx, by] = bin(c);
+    const uint8_t* q = &img.rgba[(size_t(by) * img.w + size_t(bx)) * 4];
     return std::vector<int>{q[0], q[1], q[2], q[3]};
   };
-  const std::vector<int> kept = {0xc6, 0xdb, 0xef, 255}, removed = {0x08, 0x51, 0x9c, 255},
-                         red = {0xe3, 0x1a, 0x1c, 255};
+  const std::vector<int> kept = {0xc6, 0xdb, 0xef, 255}, removed = {0x08, 0x51, 0x9c, 255};
   EXPECT_EQ(pixel({1, 0}), removed);
-  // The anchors of the four triangles left.
-  for (Cell c : {Cell{0, 0}, Cell{-1, 0}, Cell{0, -1}, Cell{0, 1}}) EXPECT_EQ(pixel(c), red) << c.x << " " << c.y;
-  for (Cell c : {Cell{1, -1}, Cell{-1, 1}}) EXPECT_EQ(pixel(c), kept) << c.x << " " << c.y;
+  for (Cell c : kHex) {
+    if (c == Cell{1, 0}) continue;
+    EXPECT_EQ(pixel(c), kept) << c.x << " " << c.y;
+  }
+  // The anchors of the four triangles left, each in a bin of its own.
+  std::set<std::pair<int64_t, int64_t>> anchors;
+  for (Cell c : {Cell{0, 0}, Cell{-1, 0}, Cell{0, -1}, Cell{0, 1}}) anchors.insert(bin(c));
+  EXPECT_EQ(marked_bins(p, *images[0], img, "marks-1"), anchors);
+  // Each titled with the anchor in its bin.
+  Cells titled;
+  if (const XmlNode* g = p.group("marks-1"))
+    for (int k : g->kids) {
+      std::string t = p.title(p.n[size_t(k)]);
+      EXPECT_EQ(t.rfind("triangle left at ", 0), 0u) << t;
+      titled.insert(*parse_cells(t.substr(17)).begin());
+    }
+  EXPECT_EQ(titled, (Cells{{0, 0}, {-1, 0}, {0, -1}, {0, 1}}));
+  EXPECT_EQ(p.group("marks-2"), nullptr);
   int clear = 0;
   for (size_t k = 0; k < 9; ++k) clear += img.rgba[4 * k + 3] == 0;
   EXPECT_EQ(clear, 2);  // nine bins, seven cells
 }
 
 // Bins of several cells over a sparse box, against a literal count: each
-// pixel is the mean colour of its cells, red where a triangle left is
-// anchored, clear where there is no cell.
+// pixel is the mean colour of its cells, clear where there is no cell; every
+// mark lies on a bin where a triangle left is anchored, and every such bin
+// has a mark within a mark's size.
 TEST(DrawAnswer, RasterBinsAgreeWithALiteralCount) {
   if (!kCanReadPng) GTEST_SKIP() << "built without zlib (Debian: zlib1g-dev): the raster cannot be read back";
   std::mt19937 rng(11);
@@ -386,7 +425,7 @@ TEST(DrawAnswer, RasterBinsAgreeWithALiteralCount) {
   for (Cell c : all) lo = std::min(lo, 2 * int64_t(c.x) + c.y), top = std::max<int64_t>(top, c.y);
   struct Bin {
     double r = 0, g = 0, b = 0, n = 0;
-    bool red = false;
+    bool left = false;
   };
   std::map<std::pair<int64_t, int64_t>, Bin> bins;
   for (Cell c : all) {
@@ -397,7 +436,7 @@ TEST(DrawAnswer, RasterBinsAgreeWithALiteralCount) {
       Cell u, v;
       if (around(c, d, u) && around(c, d + 1, v) && cells.count(u) && cells.count(v) && !removed.count(c) &&
           !removed.count(u) && !removed.count(v))
-        b.red = true;
+        b.left = true;
     }
   }
   size_t filled = 0;
@@ -411,12 +450,42 @@ TEST(DrawAnswer, RasterBinsAgreeWithALiteralCount) {
       }
       ++filled;
       const Bin& b = it->second;
-      std::vector<int> want = b.red ? std::vector<int>{0xe3, 0x1a, 0x1c, 255}
-                                    : std::vector<int>{int(std::lround(b.r / b.n)), int(std::lround(b.g / b.n)),
-                                                       int(std::lround(b.b / b.n)), 255};
+      std::vector<int> want = {int(std::lround(b.r / b.n)), int(std::lround(b.g / b.n)), int(std::lround(b.b / b.n)),
+                               255};
       EXPECT_EQ((std::vector<int>{q[0], q[1], q[2], q[3]}), want) << x << " " << y;
     }
   EXPECT_EQ(filled, bins.size());
+  auto marks = marked_bins(p, *images[0], img, "marks-1");
+  double pw = std::stod(xml_attr(*images[0], "width")) / img.w;
+  // A mark covers the bins of its square: at most this many bins away.
+  int64_t reach = int64_t(std::ceil(11 / pw)) + 1;
+  size_t left = 0;
+  for (const auto& [at, b] : bins) {
+    if (!b.left) continue;
+    ++left;
+    bool near = false;
+    for (const auto& m : marks)
+      near |= std::abs(m.first - at.first) <= reach && std::abs(m.second - at.second) <= reach;
+    EXPECT_TRUE(near) << "no mark near bin " << at.first << " " << at.second;
+  }
+  EXPECT_GT(left, 0u);
+  for (const auto& m : marks) EXPECT_TRUE(bins.count(m) && bins[m].left) << m.first << " " << m.second;
+}
+
+// Shown at most kFitW x kFitH, scaled from a viewBox of the whole drawing
+// with the same shape.
+void expect_fits(const Picture& p, const std::string& what) {
+  ASSERT_FALSE(p.n.empty()) << what;
+  double w = std::stod(xml_attr(p.n[0], "width")), h = std::stod(xml_attr(p.n[0], "height"));
+  std::istringstream box(xml_attr(p.n[0], "viewBox"));
+  double x0 = -1, y0 = -1, vw = 0, vh = 0;
+  box >> x0 >> y0 >> vw >> vh;
+  EXPECT_LE(w, 1176) << what;
+  EXPECT_LE(h, 876) << what;
+  EXPECT_EQ(x0, 0) << what;
+  EXPECT_EQ(y0, 0) << what;
+  EXPECT_LE(w, vw) << what;
+  EXPECT_NEAR(w / h, vw / vh, 0.01 * vw / vh + 2 / h) << what;
 }
 
 TEST(DrawAnswer, LargeInstanceStaysSmall) {
@@ -429,9 +498,16 @@ TEST(DrawAnswer, LargeInstanceStaysSmall) {
   EXPECT_LT(r.out.size(), size_t(3) << 20);
   Picture p = picture(r.out);
   ASSERT_FALSE(p.n.empty()) << p.why;
-  EXPECT_TRUE(p.all("use").empty());
+  EXPECT_EQ(hexagon_uses(p), 0u);
   EXPECT_EQ(p.all("image").size(), 1u);
   EXPECT_EQ(p.texts("legend")[0].rfind("instance " + i + ": 1000000 cells, ", 0), 0u);
+  expect_fits(p, "raster");
+  // Hexagons at full size would be about 2900 x 2100.
+  cmd = bin_path("make_instance") + " blob --cells 2000 > " + i;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  p = picture(run_program("draw_answer", "", i).out);
+  EXPECT_EQ(hexagon_uses(p), 2000u);
+  expect_fits(p, "hexagons");
   // The far family: one panel per corner.
   cmd = bin_path("make_instance") + " far --cells 100000 --seed 2 > " + i;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -440,6 +516,7 @@ TEST(DrawAnswer, LargeInstanceStaysSmall) {
   p = picture(r.out);
   EXPECT_EQ(p.all("image").size(), 4u);
   EXPECT_EQ(p.texts("labels").size(), 4u);
+  expect_fits(p, "far");
   std::remove(i.c_str());
   std::remove(a.c_str());
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -461,8 +462,46 @@ TEST(EndToEndExtra, HelpGoesToStandardOutput) {
   for (const std::string& p : programs()) {
     RunResult r = run_program(p, "", "--help");
     EXPECT_EQ(r.status, 0) << p;
-    EXPECT_NE(r.out.find("usage:"), std::string::npos);
+    EXPECT_EQ(r.out.rfind("usage: " + p + " ", 0), 0u) << p;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// The help text is the manual page's one source: its parts come in order,
+// each of them on the page under its heading; every lattice program names
+// the six neighbour offsets and shows a triangle and three cells that are not.
+TEST(EndToEndExtra, HelpMakesEveryPartOfTheManualPage) {
+  for (const std::string& p : programs()) {
+    std::string help = run_program(p, "", "--help").out;
+    size_t at = 0;
+    for (const char* part : {"\nOptions:\n", "  --help, --version\n", "\nExit status: ", "\nExamples:\n  "}) {
+      size_t next = help.find(part, at);
+      EXPECT_NE(next, std::string::npos) << p << " --help has no '" << part << "' after the text before";
+      at = next == std::string::npos ? at : next;
+    }
+    // Every example line starts with a program of the suite.
+    std::istringstream examples(help.substr(help.find("\nExamples:\n") + 11));
+    for (std::string line; std::getline(examples, line);) {
+      std::string first = line.substr(2, line.find(' ', 2) - 2);
+      std::vector<std::string> all = programs();
+      EXPECT_TRUE(line.rfind("  ", 0) == 0 && std::find(all.begin(), all.end(), first) != all.end())
+          << p << ": example '" << line << "'";
+    }
+    std::string page = read_file(std::string(TRI_BIN) + "/../man/" + p + ".1");
+    at = 0;
+    for (const char* head : {".SH NAME\n" , ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH OPTIONS\n", ".SH EXIT STATUS\n",
+                             ".SH EXAMPLES\n"}) {
+      size_t next = page.find(head, at);
+      EXPECT_NE(next, std::string::npos) << p << ".1 has no '" << head << "' after the sections before";
+      at = next == std::string::npos ? at : next;
+    }
+    EXPECT_NE(page.find("--help, --version\n.fi\n.SH EXIT STATUS"), std::string::npos) << p;
+  }
+  for (const std::string& p : lattice_programs()) {
+    std::string help = run_program(p, "", "--help").out;
+    EXPECT_NE(help.find("(dx, dy) = (-1, 0), (0, -1),\n(1, -1), (1, 0), (0, 1), (-1, 1)"), std::string::npos) << p;
+    EXPECT_NE(help.find("  0 0, 1 0, 0 1 is a triangle"), std::string::npos) << p;
+    EXPECT_NE(help.find("  0 0, 1 0, 1 1 is not"), std::string::npos) << p;
   }
 }
 

@@ -1,7 +1,8 @@
 // The progress line: shown on a terminal once a run has lasted two seconds,
 // erased before the program ends, and never written when standard error is
 // not a terminal. The run is held in its reading phase by feeding its input
-// slowly, so nothing here depends on how fast the machine is.
+// slowly, so nothing here depends on how fast the machine is. And the notice
+// of a lattice program whose standard input is the terminal itself.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/run.h"
 
@@ -39,6 +41,15 @@ struct Slow {
 };
 
 const std::string kFirst = "3 0 0.5\n0 0\n", kRest = "1 0\n0 1\n";
+
+const char kNotice[] = "reading the instance from standard input (end with Ctrl-D)";
+
+// How often what occurs in text.
+size_t times(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 // Runs solve_class with standard error on a terminal (or a pipe), and its
 // input cut in two, the second part three seconds after the first.
@@ -88,6 +99,53 @@ TEST(Progress, OnATerminalAndErased) {
   // The last thing written puts the cursor back and clears the line.
   ASSERT_GE(r.err.size(), 4u);
   EXPECT_EQ(r.err.substr(r.err.size() - 4), "\r\033[K") << r.err;
+  // Standard input is a pipe here: no notice.
+  EXPECT_EQ(times(r.err, kNotice), 0u) << r.err;
+}
+
+// What a program started on a terminal (all three streams on it) with args
+// writes there, its input typed once it has started and ended with Ctrl-D.
+Slow run_on_terminal(const std::string& program, const std::vector<std::string>& args, const std::string& typed) {
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    std::string bin = bin_path(program);
+    std::vector<char*> argv = {bin.data()};
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  Slow r;
+  r.seen = drain(master, 500);
+  std::string keys = typed + "\x04";
+  EXPECT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size()));
+  r.err = r.seen + drain(master, 3000);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(StandardInputNotice, OnceWhenTheTerminalIsTheInput) {
+  for (const char* p : {"solve_best", "solve_subsets"}) {
+    Slow r = run_on_terminal(p, {}, "3 0 0.5\n0 0\n1 0\n0 1\n");
+    EXPECT_EQ(r.status, 0) << p;
+    // Before anything is typed, and once.
+    EXPECT_EQ(r.seen, std::string(p) + ": " + kNotice + "\r\n") << p;
+    EXPECT_EQ(times(r.err, kNotice), 1u) << r.err;
+    EXPECT_NE(r.err.find("1\r\n"), std::string::npos) << r.err;  // the answer's count
+  }
+  // Not with a file operand, not even "-" typed on purpose.
+  std::string i = scratch_dir() + "/notice.txt";
+  write_file(i, "3 0 0.5\n0 0\n1 0\n0 1\n");
+  for (const std::string& operand : {i, std::string("-")}) {
+    Slow r = run_on_terminal("solve_class", {operand}, operand == "-" ? "3 0 0.5\n0 0\n1 0\n0 1\n" : "");
+    EXPECT_EQ(r.status, 0) << operand;
+    EXPECT_EQ(times(r.err, kNotice), 0u) << r.err;
+  }
 }
 
 TEST(Progress, NeverIntoAPipe) {

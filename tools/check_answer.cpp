@@ -32,9 +32,14 @@ const char kHelp[] =
     "summary line, and for a valid answer a proven lower bound on the length of\n"
     "every list and the gap to it. The answer may have CRLF line ends and plus\n"
     "signs.\n"
+    "Options:\n"
+    "  --help, --version\n"
     "Exit status: 0 valid, 1 not valid (the first problems are named) or the\n"
     "report could not be written, 2 a file cannot be read, its text is\n"
-    "malformed, or the command line is wrong.\n";
+    "malformed, or the command line is wrong.\n"
+    "Examples:\n"
+    "  solve_best blob.txt | check_answer blob.txt\n"
+    "  check_answer blob.txt answer.txt\n";
 
 const int kUnreadable = 2;
 

@@ -26,20 +26,26 @@ const char kHelp[] =
     "Writes an SVG picture of an instance. Each distinct cell is a hexagon at its\n"
     "place on the lattice; without ANSWER the cells that lie in a triangle are\n"
     "shaded; with ANSWER kept cells are light, removed cells strong, and the\n"
-    "triangles the answer leaves are drawn over them in red. A ring marks a\n"
-    "repeated cell. The legend gives the counts and the file names. Above N\n"
+    "triangles the answer leaves are drawn over them in vermillion. A ring marks\n"
+    "a repeated cell. The legend gives the counts and the file names. Above N\n"
     "distinct cells the picture is a raster of bins, each pixel in the mixed\n"
-    "colours of its cells; cells in far-apart clusters get a panel each.\n"
+    "colours of its cells, with a mark over the places where triangles are left;\n"
+    "cells in far-apart clusters get a panel each. The picture is shown at most\n"
+    "1176 x 876 pixels and scales without blur.\n"
+    "'-' reads standard input. The instance is read as the solvers read it (a\n"
+    "damaged text gives a warning); an answer must be as the solvers write it.\n"
     "Options:\n"
     "  --diff ANSWER2   the cells removed by ANSWER only, by ANSWER2 only and by\n"
-    "                   both, in three colours\n"
+    "                   both, in colours told apart with the common colour-vision\n"
+    "                   deficiencies\n"
     "  -o FILE          write the picture to FILE (standard output by default)\n"
     "  --max-cells N    hexagons for up to N distinct cells (20000)\n"
     "  --help, --version\n"
-    "'-' reads standard input. The instance is read as the solvers read it (a\n"
-    "damaged text gives a warning); an answer must be as the solvers write it.\n"
     "Exit status: 0 picture written, 1 a file cannot be read, is malformed or\n"
-    "cannot be written, 2 bad arguments.\n";
+    "cannot be written, 2 bad arguments.\n"
+    "Examples:\n"
+    "  solve_best blob.txt | draw_answer blob.txt - -o picture.svg\n"
+    "  draw_answer blob.txt best.txt --diff cover.txt -o diff.svg\n";
 
 struct Options {
   std::vector<std::string> files;  // INSTANCE [ANSWER]

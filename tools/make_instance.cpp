@@ -33,8 +33,19 @@ const char kHelp[] =
     "N is 0 to 2147483647, S 0 to 18446744073709551615 (1), D a decimal number\n"
     "from 0.000001 to 1, R 1 to 2147483647. The same arguments give the same\n"
     "bytes on every platform.\n"
+    "Options:\n"
+    "  --cells N       how many cells (or values); required\n"
+    "  --seed S        the seed\n"
+    "  --density D     the density or share of the family, above\n"
+    "  --radius R      the width, length or radius of the family, above\n"
+    "  --order raster|random\n"
+    "                  the cells row by row, or shuffled (raster)\n"
+    "  --help, --version\n"
     "Exit status: 0 written, 1 too many cells for memory or a failed write, 2 bad\n"
-    "arguments.\n";
+    "arguments.\n"
+    "Examples:\n"
+    "  make_instance blob --cells 100000 > blob.txt\n"
+    "  make_instance tree --cells 10000 --seed 2 --order random | solve_best\n";
 
 struct Rng {
   uint64_t s;

@@ -1,5 +1,5 @@
-// read_only: reads an instance with the solvers' reader and does nothing
-// else; the baseline of the benchmark.
+// read_only: reads an instance with the solvers' reader and prints only its
+// cell count and a checksum; the baseline of the benchmark.
 #include <string>
 #include <vector>
 
@@ -10,8 +10,14 @@ int main(int argc, char** argv) {
   using namespace tri;
   Args a = start(argc, argv, "read_only",
                  std::string("usage: read_only [OPTIONS] [FILE]\n"
-                             "Reads an instance and prints its cell count and a checksum.\n") +
-                     kInputHelp + "Options:\n" + kThreadsHelp,
+                             "Reads an instance as the solvers do and prints its cell count and a\n"
+                             "checksum (the sum of x XOR y over the cells, modulo 2^64), on one line.\n") +
+                     kInputHelp + kCellsHelp + "Options:\n" + kThreadsHelp +
+                     "  --help, --version\n"
+                     "Exit status: 0 written, 1 bad input or failed write, 2 bad arguments.\n"
+                     "Examples:\n"
+                     "  make_instance blob --cells 1000000 > blob.txt\n"
+                     "  read_only --threads 1 blob.txt\n",
                  input_options(), 1);
   std::vector<Cell> xy = read_instance(a, sizeof(Cell), thread_count(a));
   int64_t sum = 0;
