@@ -2,7 +2,9 @@
 // from the smallest colour class down (or from the relaxation's bound
 // up), the second decides the positions; the search first tries without
 // the relaxation, and with the split bound first for a large group. The
-// steps of a try that does not answer are counted, never the answer.
+// steps of a try that does not answer are counted, never the answer. At
+// most the group's step budget, and the tries' steps, which the tuning
+// table keeps to a few thousand passes over the group.
 #include "exact/internal.h"
 
 #include <algorithm>
