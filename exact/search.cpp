@@ -40,7 +40,10 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   res.groups = int32_t(groups.size());
   // Share done by cells, so that one giant group shows as the work it is.
   uint64_t cells = 0;
-  for (const exact::Group& g : groups) cells += g.pos.size(), res.largest = std::max(res.largest, int32_t(g.pos.size()));
+  for (const exact::Group& g : groups) {
+    cells += g.pos.size();
+    res.largest = std::max(res.largest, int32_t(g.pos.size()));
+  }
   progress_phase("searching", cells);
   // A group's outcome depends on nothing outside it, so the threads take
   // the groups in their order, each as it comes free, and the outcomes are
@@ -95,7 +98,8 @@ int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
       uint64_t work = 0;
       Relaxation r = exact::relaxation_of(g, work);
       std::vector<CellState> open(g.pos.size(), CellState::kOpen);
-      o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, kTuning.root_iterations).lower));
+      RelaxBound b = relax_bound(r, g.tri, open, INT32_MAX, kTuning.root_iterations);
+      o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
     }
     // Not proven: the sum of a split, which along a band reaches the
     // fewest where no packing does (exact/partition.h).
