@@ -152,7 +152,7 @@ Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::ve
 // and what follows (false on a contradiction or past the budget); undo_to
 // takes the decisions back to a trail size; hopeless asks the memo about
 // the state, learn teaches it the states of a node that failed.
-Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember = false,
+Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool memo = false,
                     Relaxation* relax = nullptr);
 bool assign(Search& s, int32_t c, CellState st);
 void undo_to(Search& s, size_t mark);

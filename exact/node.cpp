@@ -126,7 +126,7 @@ void undo_to(Search& s, size_t mark) {
   }
 }
 
-Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember,
+Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool memo,
                     Relaxation* relax) {
   Search s;
   s.g = &g;
@@ -139,7 +139,7 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.dom.stamp.assign(g.pos.size(), 0);
   s.memo.corners.assign(g.tri.size(), 0);
   s.alive = int64_t(g.tri.size());
-  s.memo.on = remember;
+  s.memo.on = memo;
   for (size_t t = 0; t < g.tri.size(); ++t) flip(s, int32_t(t));
   s.budget = budget;
   s.limit = limit;
