@@ -1,7 +1,19 @@
 // What the files of the exact search share: a group of triangles, the
-// state of a search in it, a group's outcome, and the functions each file
-// offers the others. Not for use outside exact/; the public face is
-// exact/search.h.
+// state of a search in it with each concern's scratch, a group's outcome,
+// and the functions each file offers the others. Not for use outside
+// exact/; the public face is exact/search.h. The files, in the order a
+// group meets them:
+//   groups.cpp     the groups, built on the threads, and their packing order
+//   policy.cpp     how one group is solved: first phase, second phase, trials
+//   branch.cpp     the branch and bound on an explicit stack
+//   node.cpp       assigning and undoing cells, the memo of refuted states
+//   packing.cpp    the packing bound and the smallest colour class
+//   dominance.cpp  keeping dominated cells
+//   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h)
+//   split.cpp      the split bound's choice and counts (partition.h)
+//   witness.cpp    the second phase, the positions against a witness
+//   search.cpp     the public entry (search.h)
+// and tuning.h, the table of every tuning value.
 #pragma once
 
 #include <array>
@@ -130,40 +142,59 @@ void on_threads(unsigned threads, size_t count, F f) {
   for (std::thread& t : pool) t.join();
 }
 
-// Groups (exact/groups.cpp).
+// Groups (exact/groups.cpp): those of the cells, and a part of one as a
+// group of its own (for the split's rests).
 std::vector<Group> make_groups(const std::vector<Cell>& xy, unsigned threads);
 Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::vector<int32_t>& tris);
 
-// Node state and the memo (exact/node.cpp).
-Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember = false,
+// Node state and the memo (exact/node.cpp). A search within budget
+// deletions and limit steps, used of them already spent; assign decides c
+// and what follows (false on a contradiction or past the budget); undo_to
+// takes the decisions back to a trail size; hopeless asks the memo about
+// the state, learn teaches it the states of a node that failed.
+Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool memo = false,
                     Relaxation* relax = nullptr);
 bool assign(Search& s, int32_t c, CellState st);
 void undo_to(Search& s, size_t mark);
 bool hopeless(Search& s);
 void learn(Search& s);
 
-// Bounds (exact/packing.cpp, exact/dominance.cpp, exact/relaxing.cpp, exact/split.cpp).
+// The packing bound (exact/packing.cpp): the bound of a node with the
+// triangle to branch on, that of a whole group, and the group's smallest
+// colour class with its size.
 int32_t bound(Search& s, int32_t& lower);
 int32_t root_bound(const Group& g);
 uint8_t smallest_class(const Group& g, int32_t& size);
+
+// Dominance (exact/dominance.cpp): keeps the dominated cells near the
+// cells decided since trail position since (kAll: every cell).
 bool keep_dominated(Search& s, size_t since);
+
+// The relaxation (exact/relaxing.cpp): a node's bound and the cells it
+// decides, the cell to branch on, whether a group is worth it, and the
+// group's relaxation with its cuts.
 bool relax_fix(Search& s);
 int32_t relax_pick(const Search& s);
 bool worth_relaxing(const Group& g);
 Relaxation relaxation_of(const Group& g, uint64_t& steps);
+
+// The split bound (exact/split.cpp): a cell's change noted in its part,
+// the node's check with the triangle to branch on, and a group's split.
 bool split_note(Search& s, int32_t v, CellState w);
 int32_t split_pick(Search& s, size_t since, bool& ok);
 Split best_split(const Group& g, uint64_t limit, uint64_t& used);
 
-// The branch loop (exact/branch.cpp) and the second phase (exact/witness.cpp).
+// The branch loop (exact/branch.cpp): a list within the budget from the
+// decisions so far, in out. The second phase (exact/witness.cpp): the
+// positions against a witness of the fewest cells, which ends as the answer.
 Found search(Search& s, std::vector<CellState>& out, size_t since);
 Found decide_by_witness(Search& s, std::vector<CellState>& witness);
 
-// Solving one group (exact/policy.cpp).
+// Solving one group (exact/policy.cpp): the fewest cells within limit
+// steps, best the shortest list found; and the whole group within
+// options.group_steps, its positions appended when solved.
 Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best, Relaxation* relax = nullptr,
                     uint64_t used = 0);
-// Solves one group within options.group_steps; appends its positions when
-// solved.
 Outcome solve_group(const Group& g, const ExactOptions& options, std::vector<int32_t>& positions);
 
 }  // namespace tri::exact

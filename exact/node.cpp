@@ -39,26 +39,28 @@ void turn(Search& s, int32_t t, int32_t v) {
 // Whether the state is known hopeless with the deletions made; else notes
 // it, to be learnt should the node fail.
 bool hopeless(Search& s) {
-  if (!s.memo.on) return false;
-  auto it = s.memo.refuted.find(s.memo.key.a);
-  if (it != s.memo.refuted.end() && it->second.first == s.memo.key.b && s.dels + it->second.second > s.budget) return true;
-  s.memo.path.push_back({s.memo.key, s.dels});
+  Memo& m = s.memo;
+  if (!m.on) return false;
+  auto it = m.refuted.find(m.key.a);
+  if (it != m.refuted.end() && it->second.first == m.key.b && s.dels + it->second.second > s.budget) return true;
+  m.path.push_back({m.key, s.dels});
   return false;
 }
 
 // The node failed without running out of steps: every state it passed
 // through needs more deletions than the budget left it.
 void learn(Search& s) {
+  Memo& m = s.memo;
   if (s.steps <= s.limit)
-    for (const auto& [k, dels] : s.memo.path) {
-      auto it = s.memo.refuted.find(k.a);
-      if (it == s.memo.refuted.end()) {
-        if (s.memo.refuted.size() < kTuning.memo_most) s.memo.refuted.emplace(k.a, std::make_pair(k.b, s.budget - dels + 1));
+    for (const auto& [k, dels] : m.path) {
+      auto it = m.refuted.find(k.a);
+      if (it == m.refuted.end()) {
+        if (m.refuted.size() < kTuning.memo_most) m.refuted.emplace(k.a, std::make_pair(k.b, s.budget - dels + 1));
       } else if (it->second.first == k.b) {
         it->second.second = std::max(it->second.second, s.budget - dels + 1);
       }
     }
-  s.memo.path.clear();
+  m.path.clear();
 }
 
 // Assigns c and everything that follows from it; false on a contradiction
@@ -124,7 +126,7 @@ void undo_to(Search& s, size_t mark) {
   }
 }
 
-Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool remember,
+Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t used, bool memo,
                     Relaxation* relax) {
   Search s;
   s.g = &g;
@@ -137,7 +139,7 @@ Search start_search(const Group& g, int32_t budget, uint64_t limit, uint64_t use
   s.dom.stamp.assign(g.pos.size(), 0);
   s.memo.corners.assign(g.tri.size(), 0);
   s.alive = int64_t(g.tri.size());
-  s.memo.on = remember;
+  s.memo.on = memo;
   for (size_t t = 0; t < g.tri.size(); ++t) flip(s, int32_t(t));
   s.budget = budget;
   s.limit = limit;

@@ -26,29 +26,30 @@ bool overlap(const Search& s, int32_t t, int32_t u) {
 // lie in at most 18 triangles.
 bool swap_one_for_two(Search& s, size_t i) {
   const Group& g = *s.g;
-  int32_t t = s.pack.packed[i];
-  s.pack.cand.clear();
+  Packing& p = s.pack;
+  int32_t t = p.packed[i];
+  p.cand.clear();
   for (int32_t u : g.tri[size_t(t)]) {
     if (s.status[size_t(u)] != kOpen) continue;
     for (int32_t k = g.first[size_t(u)]; k < g.first[size_t(u) + 1]; ++k) {
       int32_t c = g.list[size_t(k)];
-      if (c == t || s.hit[size_t(c)] || std::find(s.pack.cand.begin(), s.pack.cand.end(), c) != s.pack.cand.end()) continue;
+      if (c == t || s.hit[size_t(c)] || std::find(p.cand.begin(), p.cand.end(), c) != p.cand.end()) continue;
       bool alone = true;
       for (int32_t v : g.tri[size_t(c)])
-        if (s.status[size_t(v)] == kOpen && s.pack.stamp[size_t(v)] == s.pack.mark && s.pack.owner[size_t(v)] != int32_t(i))
+        if (s.status[size_t(v)] == kOpen && p.stamp[size_t(v)] == p.mark && p.owner[size_t(v)] != int32_t(i))
           alone = false;
-      if (alone) s.pack.cand.push_back(c);
+      if (alone) p.cand.push_back(c);
     }
   }
-  for (size_t a = 0; a < s.pack.cand.size(); ++a)
-    for (size_t b = a + 1; b < s.pack.cand.size(); ++b) {
-      if (overlap(s, s.pack.cand[a], s.pack.cand[b])) continue;
-      for (int32_t v : g.tri[size_t(t)]) s.pack.stamp[size_t(v)] = 0;
-      s.pack.packed[i] = s.pack.cand[a];
-      s.pack.packed.push_back(s.pack.cand[b]);
-      for (size_t j : {i, s.pack.packed.size() - 1})
-        for (int32_t v : g.tri[size_t(s.pack.packed[j])])
-          if (s.status[size_t(v)] == kOpen) s.pack.stamp[size_t(v)] = s.pack.mark, s.pack.owner[size_t(v)] = int32_t(j);
+  for (size_t a = 0; a < p.cand.size(); ++a)
+    for (size_t b = a + 1; b < p.cand.size(); ++b) {
+      if (overlap(s, p.cand[a], p.cand[b])) continue;
+      for (int32_t v : g.tri[size_t(t)]) p.stamp[size_t(v)] = 0;
+      p.packed[i] = p.cand[a];
+      p.packed.push_back(p.cand[b]);
+      for (size_t j : {i, p.packed.size() - 1})
+        for (int32_t v : g.tri[size_t(p.packed[j])])
+          if (s.status[size_t(v)] == kOpen) p.stamp[size_t(v)] = p.mark, p.owner[size_t(v)] = int32_t(j);
       return true;
     }
   return false;
@@ -61,8 +62,9 @@ bool swap_one_for_two(Search& s, size_t i) {
 // one with the fewest free corners. Returns -1 when every triangle is hit.
 int32_t bound(Search& s, int32_t& lower) {
   const Group& g = *s.g;
-  ++s.pack.mark;
-  s.pack.packed.clear();
+  Packing& p = s.pack;
+  ++p.mark;
+  p.packed.clear();
   int32_t best = -1, best_free = 4;
   // Triangles with one corner kept block fewer cells, so they are packed
   // first: the packing, and the bound, come out larger.
@@ -74,19 +76,19 @@ int32_t bound(Search& s, int32_t& lower) {
       if (free < best_free) best = int32_t(t), best_free = free;
       bool disjoint = true;
       for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kOpen && s.pack.stamp[size_t(u)] == s.pack.mark) disjoint = false;
+        if (s.status[size_t(u)] == kOpen && p.stamp[size_t(u)] == p.mark) disjoint = false;
       if (!disjoint) continue;
       for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kOpen) s.pack.stamp[size_t(u)] = s.pack.mark, s.pack.owner[size_t(u)] = int32_t(s.pack.packed.size());
-      s.pack.packed.push_back(int32_t(t));
+        if (s.status[size_t(u)] == kOpen) p.stamp[size_t(u)] = p.mark, p.owner[size_t(u)] = int32_t(p.packed.size());
+      p.packed.push_back(int32_t(t));
     }
   }
   // Each swap adds one triangle, so this ends; a swapped-in triangle is
   // tried again.
-  for (size_t i = 0; i < s.pack.packed.size(); ++i)
+  for (size_t i = 0; i < p.packed.size(); ++i)
     while (swap_one_for_two(s, i)) {
     }
-  lower = int32_t(s.pack.packed.size());
+  lower = int32_t(p.packed.size());
   return best;
 }
 

@@ -2,7 +2,9 @@
 // from the smallest colour class down (or from the relaxation's bound
 // up), the second decides the positions; the search first tries without
 // the relaxation, and with the split bound first for a large group. The
-// steps of a try that does not answer are counted, never the answer.
+// steps of a try that does not answer are counted, never the answer. At
+// most the group's step budget, and the tries' steps, which the tuning
+// table keeps to a few thousand passes over the group.
 #include "exact/internal.h"
 
 #include <algorithm>
@@ -119,7 +121,8 @@ bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<i
 // the questions sooner, so the search first goes without it for a few
 // thousand nodes; a group that needs more is then solved again with it.
 Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, std::vector<int32_t>& positions) {
-  if (opt.relax == Relax::kNever || !worth_relaxing(g)) return solve_with(g, limit, 0, opt.memo_from, nullptr, positions);
+  if (opt.relax == Relax::kNever || !worth_relaxing(g))
+    return solve_with(g, limit, 0, opt.memo_from, nullptr, positions);
   uint64_t trial = opt.relax == Relax::kAlways ? 0 : std::min(limit, kTuning.relax_trial_passes * (1 + g.tri.size()));
   uint64_t used = 0;
   if (trial > 0) {

@@ -33,29 +33,30 @@ bool has_triangle(const CellSet& s, TriangleTest test) {
   return found;
 }
 
-using namespace exact;
-
 ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options) {
   ExactResult res;
   unsigned threads = std::max(options.threads, 1u);
-  std::vector<Group> groups = make_groups(xy, threads);
+  std::vector<exact::Group> groups = exact::make_groups(xy, threads);
   res.groups = int32_t(groups.size());
   // Share done by cells, so that one giant group shows as the work it is.
   uint64_t cells = 0;
-  for (const Group& g : groups) cells += g.pos.size(), res.largest = std::max(res.largest, int32_t(g.pos.size()));
+  for (const exact::Group& g : groups) {
+    cells += g.pos.size();
+    res.largest = std::max(res.largest, int32_t(g.pos.size()));
+  }
   progress_phase("searching", cells);
   // A group's outcome depends on nothing outside it, so the threads take
   // the groups in their order, each as it comes free, and the outcomes are
   // joined in that order: the result is the same for every thread count.
   // A group after the first one given up on only counts with its bounds,
   // so none is started once one before it has been given up on.
-  std::vector<Outcome> outcome(groups.size());
+  std::vector<exact::Outcome> outcome(groups.size());
   std::vector<std::vector<int32_t>> positions(threads);
   std::atomic<size_t> failed{groups.size()};
   std::atomic<uint64_t> done{0};
-  on_threads(threads, groups.size(), [&](size_t i, size_t w) {
+  exact::on_threads(threads, groups.size(), [&](size_t i, size_t w) {
     if (i >= failed.load()) return false;
-    outcome[i] = solve_group(groups[i], options, positions[w]);
+    outcome[i] = exact::solve_group(groups[i], options, positions[w]);
     for (size_t f = failed.load(); !outcome[i].solved && i < f && !failed.compare_exchange_weak(f, i);) {
     }
     progress_done(done += groups[i].pos.size());
@@ -71,9 +72,9 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
       // Past the group given up on: its bounds only, to say how far off
       // the shortest list found may be.
       int32_t size = 0;
-      smallest_class(groups[i], size);
+      exact::smallest_class(groups[i], size);
       res.found += size;
-      res.lower += root_bound(groups[i]);
+      res.lower += exact::root_bound(groups[i]);
     }
   }
   if (first_failed < groups.size()) return res;
@@ -86,24 +87,25 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
 int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes) {
   int64_t lower = 0;
   std::vector<CellState> best;
-  for (const Group& g : make_groups(xy, 1)) {
+  for (const exact::Group& g : exact::make_groups(xy, 1)) {
     // A search step costs a pass over the group: a very large group gets
     // its packing bound only.
     uint64_t limit = g.tri.size() <= kTuning.lower_search_most ? nodes * (1 + g.tri.size()) : 0;
-    Outcome o = count_group(g, limit, best);
-    if (!o.solved && worth_relaxing(g)) {
+    exact::Outcome o = exact::count_group(g, limit, best);
+    if (!o.solved && exact::worth_relaxing(g)) {
       // Not proven: the relaxation's bound, which is seldom below the
       // packing's.
       uint64_t work = 0;
-      Relaxation r = relaxation_of(g, work);
-      std::vector<CellState> open(g.pos.size(), kOpen);
-      o.lower = int32_t(std::max<int64_t>(o.lower, relax_bound(r, g.tri, open, INT32_MAX, kTuning.root_iterations).lower));
+      Relaxation r = exact::relaxation_of(g, work);
+      std::vector<CellState> open(g.pos.size(), CellState::kOpen);
+      RelaxBound b = relax_bound(r, g.tri, open, INT32_MAX, kTuning.root_iterations);
+      o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
     }
     // Not proven: the sum of a split, which along a band reaches the
     // fewest where no packing does (exact/partition.h).
     if (!o.solved) {
       uint64_t work = 0;
-      o.lower = int32_t(std::max<int64_t>(o.lower, best_split(g, UINT64_MAX, work).lower));
+      o.lower = int32_t(std::max<int64_t>(o.lower, exact::best_split(g, UINT64_MAX, work).lower));
     }
     lower += o.lower;
   }

@@ -3,8 +3,8 @@
 // memory the search takes, and when a group is given up on; the step
 // budget decides that last, so the command line's help quotes it from
 // here. Steps count nodes and cells passed over: a node costs about a pass
-// over its group's triangles, so budgets given "per pass" are multiplied
-// by one more than the group's triangles.
+// over its group's triangles, so a value in passes is multiplied by one
+// more than the group's triangles.
 #pragma once
 
 #include <array>
@@ -14,40 +14,74 @@
 namespace tri {
 
 struct ExactTuning {
-  // The budget and the memo.
-  uint64_t max_steps = 1'000'000'000;  // steps per group by default (--max-steps), about ten seconds: harder groups against a later give-up
-  size_t memo_from = 1000;             // triangles from which a group's second phase remembers refuted states: memory and hashing against repeated refutations
-  size_t memo_most = size_t(1) << 22;  // refuted states remembered per search at most: memory against refuting again
+  // --- The budget and the memo ---
+  // Steps per group by default (--max-steps), about ten seconds: harder
+  // groups answered against a later give-up.
+  uint64_t max_steps = 1'000'000'000;
+  // Triangles from which a group's second phase remembers the states it
+  // refuted: memory and hashing against refuting them again.
+  size_t memo_from = 1000;
+  // States remembered per search at most: memory against refuting again.
+  size_t memo_most = size_t(1) << 22;
 
-  // The packing's order.
-  size_t sweep_from = 2000;  // triangles from which a group tries sweeps along the axes for a larger packing: three sorts against a closer bound
+  // --- The packing's order ---
+  // Triangles from which a group tries sweeps along the three axes for a
+  // larger packing: three sorts against a closer bound.
+  size_t sweep_from = 2000;
 
-  // The linear relaxation (exact/relax.h).
-  size_t relax_fewest = 60;           // triangles from which a group may use it: below, the search alone settles the group sooner
-  size_t relax_most = 40000;          // and up to which: above, one solve costs more than the search saves
-  uint64_t relax_trial_passes = 4000; // passes the search gets without it first: along bands the memo settles questions sooner than solves
-  int32_t node_iterations = 1 << 20;  // simplex iterations of a solve at a node: a weaker bound stopped early against a long solve
-  int32_t root_iterations = 1 << 22;  // and of a solve at the root
-  int cut_rounds = 40;                // rounds of odd-cycle cuts at the root: a closer bound against a slower model
-  size_t cuts_per_round = 4000;       // cuts added per round at most
-  double cut_lift = 1e-3;             // the least rise of the root's bound for which another round goes on
-  double slack = 1e-6;                // the library's rounding: a bound is rounded up only past this
-  double whole = 1e-6;                // a fraction this close to 0 or 1 counts as whole (branching, cuts)
+  // --- The linear relaxation (exact/relax.h) ---
+  // Triangles from which a group may use it: below, the search alone
+  // settles the group sooner.
+  size_t relax_fewest = 60;
+  // Triangles up to which: above, one solve costs more than it saves.
+  size_t relax_most = 40000;
+  // Passes the search gets without it first: along bands the memo settles
+  // the questions sooner than solves do.
+  uint64_t relax_trial_passes = 4000;
+  // Simplex iterations of a solve at a node, and at the root: stopped
+  // early the bound is weaker, never wrong.
+  int32_t node_iterations = 1 << 20;
+  int32_t root_iterations = 1 << 22;
+  // Rounds of odd-cycle cuts at the root, the cuts per round at most, and
+  // the least rise of the root's bound for which another round goes on: a
+  // closer bound against a larger, slower model.
+  int cut_rounds = 40;
+  size_t cuts_per_round = 4000;
+  double cut_lift = 1e-3;
+  // The library's rounding: a bound is rounded up only past this.
+  double slack = 1e-6;
+  // A fraction this close to 0 or 1 counts as whole (branching, cuts).
+  double whole = 1e-6;
 
-  // The split bound (exact/partition.h).
-  size_t split_from = 1000;                  // triangles from which a group tries a split first
-  uint64_t split_trial_passes = 32;          // passes without the split first where the packing proves the fewest: the memo along bands against the split's counts
-  uint64_t split_rest_passes = 50;           // passes for counting the rests: a closer sum against time lost on groups that are no strip
-  std::array<int, 3> rest_radii = {2, 3, 1}; // the rests' widths in triangles, tried in turn until the sum reaches the smallest colour class
+  // --- The split bound (exact/partition.h) ---
+  // Triangles from which a group tries a split first.
+  size_t split_from = 1000;
+  // Passes without the split first where the packing already proves the
+  // fewest: along bands the memo settles a question in a node or two,
+  // where the split's forced chains run to the far end.
+  uint64_t split_trial_passes = 32;
+  // Passes for counting the rests: a closer sum against time lost on a
+  // group that is no strip.
+  uint64_t split_rest_passes = 50;
+  // The rests' widths in triangles, tried in turn until the sum reaches
+  // the smallest colour class.
+  std::array<int, 3> rest_radii = {2, 3, 1};
 
-  // The second phase, against the witness.
-  int repair_radius = 10;           // triangles around a question's cell that a repair may change: more repairs against larger searches
-  uint64_t repair_passes = 300;     // passes a repair's search may take
-  uint64_t question_passes = 4;     // passes a question gets near the cells just decided before a search over all of them
+  // --- The second phase, against the witness ---
+  // Triangles around a question's cell that a repair may change, and the
+  // passes its search may take: more repairs against longer ones.
+  int repair_radius = 10;
+  uint64_t repair_passes = 300;
+  // Passes a question gets near the cells just decided before a search
+  // from every cell.
+  uint64_t question_passes = 4;
 
-  // cover_lower_bound.
-  uint64_t lower_nodes = 200;       // nodes per triangle to prove a group's fewest outright: a closer bound against time
-  size_t lower_search_most = 100000;  // triangles above which a group gets its packing bound only
+  // --- cover_lower_bound ---
+  // Passes per group to prove its fewest outright: a closer bound against
+  // time.
+  uint64_t lower_nodes = 200;
+  // Triangles above which a group gets its packing bound only.
+  size_t lower_search_most = 100000;
 };
 
 inline constexpr ExactTuning kTuning{};

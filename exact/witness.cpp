@@ -62,7 +62,8 @@ bool repair_near(Search& s, const std::vector<CellState>& witness, int32_t c, st
   }
   bool ok = assign(s, c, kKept);
   for (size_t u = 0; u < g.pos.size() && ok; ++u)
-    if (s.status[u] == kOpen && s.repair.stamp[u] != s.repair.mark) ok = assign(s, int32_t(u), witness[u] == kDeleted ? kDeleted : kKept);
+    if (s.status[u] == kOpen && s.repair.stamp[u] != s.repair.mark)
+      ok = assign(s, int32_t(u), witness[u] == kDeleted ? kDeleted : kKept);
   Found r = Found::kNo;
   if (ok) {
     uint64_t limit = s.limit;

@@ -566,6 +566,9 @@ struct Bad {
   std::string input = "";
 };
 
+// Names the case in test listings, instead of its bytes.
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
+
 std::vector<Bad> bad_rows() {
   std::string i = file("ok.txt", inst(kHex)), a = file("ok.ans", "1\n0 0\n");
   std::string e = "draw_answer: error: ";

@@ -94,7 +94,7 @@ TEST(Exact, AgreeAndNeverLongerThanAHeuristic) {
   }
 }
 
-// Beyond the reach of the first search: every family's instances of a few
+// Beyond the oracle's reach: every family's instances of a few
 // thousand cells are answered, no longer than the reference solver, and
 // check_answer's lower bound stays below the exact length.
 TEST(Exact, LargerFamiliesAnsweredAndBounded) {

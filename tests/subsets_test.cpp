@@ -1,7 +1,7 @@
 // The exact search against the plain frame (every mask in ascending order,
 // erase and re-insert, the test only when the count is below the best) on
-// tiny instances, and against the first search, kept as the oracle, on
-// small instances of every family.
+// tiny instances, and against the oracle (tests/oracle/search.h), a plain
+// branch and bound, on small instances of every family.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -105,8 +105,9 @@ TEST(Subsets, BothTestsAgree) {
   }
 }
 
-// Never longer than the greedy cover, and what it deletes leaves no triangle.
-TEST(Subsets, NeverLongerThanAHeuristic) {
+// Never longer than the greedy cover nor shorter than the lower bound, and
+// what it deletes leaves no triangle.
+TEST(Subsets, BetweenTheLowerBoundAndAHeuristic) {
   std::mt19937 rng(31);
   for (int round = 0; round < 300; ++round) {
     std::vector<Cell> xy = random_cells(rng, 10 + rng() % 60, 4 + int(rng() % 8));
@@ -114,6 +115,7 @@ TEST(Subsets, NeverLongerThanAHeuristic) {
     ASSERT_TRUE(r.solved);
     Incidence inc = build_incidence(xy);
     ASSERT_LE(r.positions.size(), run_cover(inc, false).size());
+    ASSERT_LE(cover_lower_bound(xy), int64_t(r.positions.size()));
     CellSet left = make_set(xy);
     for (int32_t k : r.positions) erase(left, xy[size_t(k)]);
     ASSERT_FALSE(has_triangle(left, TriangleTest::kAnchoredPairs));
@@ -141,8 +143,8 @@ std::vector<Cell> generate(const std::string& family, int cells, int seed, const
   return parse_cells(r.out);
 }
 
-// Wherever the first search answers, the new one gives the same positions;
-// its bounds enclose the answer's length. The random order puts positions
+// Wherever the oracle answers, the search gives the same positions; its
+// bounds enclose the answer's length. The random order puts positions
 // across the lattice, where ties are decided differently.
 TEST(Subsets, MatchesTheOracleOnEveryFamily) {
   int compared = 0;
@@ -358,17 +360,9 @@ TEST(Subsets, EveryThreadCountGivesTheSameResult) {
   }
 }
 
-// The packing bound of a whole instance is below its shortest list and at
-// least the number of triangles that share no cell.
-TEST(Subsets, LowerBoundHolds) {
-  std::mt19937 rng(37);
-  for (int round = 0; round < 300; ++round) {
-    std::vector<Cell> xy = random_cells(rng, 10 + rng() % 60, 4 + int(rng() % 8));
-    ExactResult r = exact_cover(xy, {.group_steps = 1u << 30});
-    ASSERT_TRUE(r.solved);
-    ASSERT_LE(cover_lower_bound(xy), int64_t(r.positions.size()));
-  }
-  // Disjoint triangles: one cell each.
+// The lower bound of triangles that share no cell is one cell each (the
+// bound below every list: BetweenTheLowerBoundAndAHeuristic).
+TEST(Subsets, LowerBoundOfDisjointTriangles) {
   std::vector<Cell> apart;
   for (int i = 0; i < 50; ++i) apart.insert(apart.end(), {{5 * i, 0}, {5 * i + 1, 0}, {5 * i, 1}});
   EXPECT_EQ(cover_lower_bound(apart), 50);

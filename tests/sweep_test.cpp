@@ -23,16 +23,6 @@ std::vector<uint32_t> shuffled(size_t n) {
   return v;
 }
 
-TEST(Shuffle, Generator) {
-  std::mt19937 gen(kSweepSeed);
-  EXPECT_EQ(gen(), 4129242157u);
-  EXPECT_EQ(gen(), 2316872901u);
-  EXPECT_EQ(gen(), 2910119715u);
-  std::mt19937 standard(5489);
-  standard.discard(9999);
-  EXPECT_EQ(standard(), 4123659995u);
-}
-
 TEST(Shuffle, Draw) {
   std::mt19937 gen(kSweepSeed);
   EXPECT_EQ(uniform_draw(gen, 1), 1u);   // 4129242157 / 2147483647

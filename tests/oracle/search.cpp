@@ -1,4 +1,5 @@
-// The first exact search, unchanged but for its name: the test oracle.
+// The test oracle: a plain branch and bound for each group, then the
+// positions from the highest down.
 #include "tests/oracle/search.h"
 
 #include <algorithm>

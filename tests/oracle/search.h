@@ -1,7 +1,7 @@
-// The exact search as it first shipped, kept as the oracle for the faster
-// one: branch and bound on the cells of a surviving triangle under a packing
-// bound, then the positions decided from the highest down, with one step
-// budget shared by all groups. Exponential; for tests on small instances.
+// The oracle for the exact search, plain where the search is quick: branch
+// and bound on the cells of a surviving triangle under a packing bound,
+// then the positions decided from the highest down, with one step budget
+// shared by all groups. Exponential; for tests on small instances.
 #pragma once
 
 #include <cstdint>
