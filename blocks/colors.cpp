@@ -19,12 +19,12 @@ struct Open {
   uint8_t cls;     // its class
 };
 
-// The class with the fewest gathered cells, the lower on a tie; kNoClass
+// The class with the fewest gathered cells, the lower on a tie; kNoBlockClass
 // when that class is empty, since then the walk removes nothing.
 uint8_t smallest_class(const int32_t* c) {
   int k = c[1] < c[0] ? 1 : 0;
   if (c[2] < c[k]) k = 2;
-  return c[k] == 0 ? kNoClass : uint8_t(k);
+  return c[k] == 0 ? kNoBlockClass : uint8_t(k);
 }
 
 // A step in an even direction raises the class by one, in an odd one
@@ -42,7 +42,7 @@ unsigned neighbour_bits(const std::vector<uint64_t>& w, size_t b, size_t stride)
 }
 
 struct State {
-  Search& out;
+  BlockSearch& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
   std::vector<Open> stack;
   int32_t entries = 0;
@@ -55,7 +55,7 @@ void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   int32_t e = st.entries++;
   st.out.bit[size_t(e)] = b;
   st.out.par[size_t(e)] = pe;
-  st.out.cls[size_t(e)] = uint8_t(cls | kNoClass << 2);
+  st.out.cls[size_t(e)] = uint8_t(cls | kNoBlockClass << 2);
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
   unsigned present = around_mask_at(set, b), visited = 0;
   if (set.direct) {
@@ -156,8 +156,8 @@ bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
 
 }  // namespace
 
-Search search(const std::vector<Cell>& xy) {
-  Search out;
+BlockSearch block_search(const std::vector<Cell>& xy) {
+  BlockSearch out;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
   out.pos.assign(cells, -1);
@@ -205,7 +205,7 @@ Search search(const std::vector<Cell>& xy) {
   return out;
 }
 
-std::vector<Cell> walks(Search& s) {
+std::vector<Cell> block_walks(BlockSearch& s) {
   size_t cells = s.bit.size();
   // Per entry, once its parent is done: low the lowest position at or above
   // it in its block, cls bits 4-6 the classes removed by the walks that
@@ -223,7 +223,7 @@ std::vector<Cell> walks(Search& s) {
     if (p >= 0) lowest = low[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
     unsigned c = s.cls[e], k = (c >> 2) & 3;
     // A walk starts here when no cell above it in its block comes first.
-    if (own < lowest && k != kNoClass) mask |= 1u << k;
+    if (own < lowest && k != kNoBlockClass) mask |= 1u << k;
     low[e] = std::min(lowest, own);
     s.cls[e] = uint8_t((c & 15) | mask << 4);
     if ((mask >> (c & 3)) & 1) removed[s.bit[e] >> 6] |= uint64_t{1} << (s.bit[e] & 63);
@@ -232,8 +232,8 @@ std::vector<Cell> walks(Search& s) {
 }
 
 std::vector<Cell> colors(const std::vector<Cell>& xy) {
-  Search s = search(xy);
-  return walks(s);
+  BlockSearch s = block_search(xy);
+  return block_walks(s);
 }
 
 }  // namespace tri

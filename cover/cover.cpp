@@ -7,6 +7,7 @@
 
 #include "cover/ranked.h"
 #include "lattice/triangle.h"
+#include "lattice/walk.h"
 
 namespace tri {
 
@@ -63,15 +64,11 @@ Incidence build_by_list(const std::vector<Cell>& cells, CellSet set) {
     size_t sp = member_slot(inc.set, p);
     if (seen[sp]) continue;  // a repeat finds its triangles numbered already
     seen[sp] = 1;
-    unsigned m = anchored(around_mask(inc.set, p));
-    for (int k = 0; k < 2; ++k) {  // directions 0 and 1, then 3 and 4
-      if (!((m >> k) & 1)) continue;
-      int d = anchor_dir(k);
-      Cell a, b;
-      around(p, d, a), around(p, d + 1, b);
+    for_each_anchored(inc.set, p, [&](int d) {  // directions 0 and 1, then 3 and 4
+      auto [_, a, b] = corners(p, d);
       id(sp, p), id(present_slot(inc.set, p, d), a), id(present_slot(inc.set, p, d + 1), b);
       ++inc.triangles;
-    }
+    });
   }
   inc.cell_tris.resize(inc.cell_of.size());
   for (size_t c = 0; c < inc.cell_of.size(); ++c) {

@@ -10,7 +10,7 @@
 
 #include "lattice/cellset.h"
 #include "lattice/io.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 #include "text/progress.h"
 #include "text/source.h"
 
@@ -28,9 +28,7 @@ double peak_mb() {
 // or free the cells.
 std::string instance_stats(const std::vector<Cell>& xy) {
   CellSet s = make_set(xy);
-  uint64_t distinct = 0;
-  for (uint64_t w : s.words) distinct += unsigned(std::popcount(w));
-  return "cells " + std::to_string(xy.size()) + ", distinct " + std::to_string(distinct) + ", triangles " +
+  return "cells " + std::to_string(xy.size()) + ", distinct " + std::to_string(member_count(s)) + ", triangles " +
          std::to_string(count_triangles(s));
 }
 

@@ -14,7 +14,7 @@
 #include "lattice/answer.h"
 #include "lattice/cellset.h"
 #include "lattice/io.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 #include "programs/cli.h"
 
 using namespace tri;
@@ -100,24 +100,12 @@ int main(int argc, char** argv) {
     }
     erase(left, c);
   }
-  auto triangles = [](const CellSet& set, std::vector<std::string>* name) {
-    uint64_t t = 0;
-    for_each_cell(set, [&](Cell p) {
-      unsigned m = anchored(around_mask(set, p));
-      for (int k = 0; k < 2; ++k) {
-        if (!((m >> k) & 1)) continue;
-        int d = anchor_dir(k);
-        if (name && t < 3) {
-          Cell a, b;
-          around(p, d, a), around(p, d + 1, b);
-          name->push_back("triangle " + cell_text(p) + ", " + cell_text(a) + ", " + cell_text(b) + " is left");
-        }
-        ++t;
-      }
-    });
-    return t;
-  };
-  uint64_t before = triangles(all, nullptr), after = triangles(left, &problems);
+  uint64_t before = count_triangles(all), after = 0;
+  for_each_triangle(left, [&](Cell p, int d) {
+    if (after++ >= 3) return;
+    auto [a, b, c] = corners(p, d);
+    problems.push_back("triangle " + cell_text(a) + ", " + cell_text(b) + ", " + cell_text(c) + " is left");
+  });
   std::string out = "cells " + std::to_string(n) + ", triangles " + std::to_string(before) + ", removed " +
                     std::to_string(removed.size()) + ", triangles left " + std::to_string(after) + ": " +
                     (problems.empty() ? "valid" : "not valid") + "\n";

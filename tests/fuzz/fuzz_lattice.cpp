@@ -9,7 +9,7 @@
 #include "cover/cover.h"
 #include "exact/search.h"
 #include "lattice/io.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 #include "programs/list.h"
 #include "tests/fuzz/input.h"
 
