@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "lattice/cellset.h"
 #include "lattice/io.h"
 #include "lattice/walk.h"
+#include "programs/input.h"
 #include "text/progress.h"
-#include "text/source.h"
 
 namespace tri {
 
@@ -49,19 +48,9 @@ unsigned thread_count(const Args& a) {
 }
 
 std::vector<Cell> read_instance(const Args& a, size_t bytes_per_cell, unsigned threads) {
-  Source src;
   std::string path = a.operands.empty() ? "-" : a.operands[0];
-  if (int err = open_source(src, path, program_name())) fail("cannot open '" + path + "': " + std::strerror(err));
-  progress_phase("reading", src.size, true);
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  ReadReport r = read_text(src.scan, n, cost, gamma, xy, cell_limit(bytes_per_cell), threads);
-  if (src.scan.read_errno) fail("cannot read " + src.name + ": " + std::strerror(src.scan.read_errno));
-  close_source(src);
-  if (r.kind == ReadReport::kError) fail(r.message);
-  for (const std::string& w : r.warnings) warn(w);
-  return xy;
+  ReadOptions o{cell_limit(bytes_per_cell), threads, progress_phase("reading", 0, true), {}};
+  return read_input(path, solver_names(path), o).cells;
 }
 
 void write_answer(const std::vector<Cell>& cells) {

@@ -56,6 +56,13 @@ struct Read {
   std::vector<Cell> xy;
 };
 
+// What read_text gives, in the shape of literal's.
+ReadReport read_as_literal(Scanner& s, Read& r, size_t max_cells) {
+  Instance in = read_text(s, max_cells);
+  r.n = in.n, r.cost = in.cost, r.gamma = in.gamma, r.xy = std::move(in.cells);
+  return in.report;
+}
+
 Read literal(const std::string& text) {
   Read r;
   std::istringstream in(text);
@@ -68,7 +75,7 @@ Read literal(const std::string& text) {
 
 void expect_same(const std::string& text, Scanner s) {
   Read want = literal(text), got;
-  ReadReport rep = read_text(s, got.n, got.cost, got.gamma, got.xy, 1000);
+  ReadReport rep = read_as_literal(s, got, 1000);
   ASSERT_EQ(got.n, want.n) << text;
   if (want.n < 0) {
     ASSERT_EQ(rep.kind, ReadReport::kError);
@@ -166,7 +173,7 @@ TEST(Reader, Reports) {
   for (const Row& r : rows) {
     Read got;
     Scanner s = scan_memory(r.text, std::strlen(r.text));
-    ReadReport rep = read_text(s, got.n, got.cost, got.gamma, got.xy, 1000);
+    ReadReport rep = read_as_literal(s, got, 1000);
     EXPECT_EQ(rep.kind, r.kind) << r.text;
     if (rep.kind == ReadReport::kError) {
       EXPECT_EQ(std::vector<std::string>{rep.message}, r.warnings) << r.text;
@@ -307,13 +314,13 @@ TEST(Reader, LongTextsFromMemoryAndBlocks) {
     expect_same(text, scan_memory(text.data(), text.size()));
     Read a, b;
     Scanner m = scan_memory(text.data(), text.size());
-    ReadReport ra = read_text(m, a.n, a.cost, a.gamma, a.xy, 1000);
+    ReadReport ra = read_as_literal(m, a, 1000);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
     close(fds[1]);
     Scanner f = scan_fd(fds[0], 61 + rng() % 500);
-    ReadReport rb = read_text(f, b.n, b.cost, b.gamma, b.xy, 1000);
+    ReadReport rb = read_as_literal(f, b, 1000);
     close(fds[0]);
     ASSERT_EQ(a.xy, b.xy) << text;
     ASSERT_EQ(ra.warnings, rb.warnings) << text;
@@ -337,12 +344,11 @@ TEST(SourceDeathTest, FileThatShrinksWhileRead) {
   EXPECT_EXIT(
       {
         Source src;
-        if (open_source(src, path, "prog") != 0 || !src.map) std::exit(3);
+        if (open_source(src, path, {"prog: error: the file shrank\n", 7}) != 0 || !src.map) std::exit(3);
         if (truncate(path.c_str(), 4096) != 0) std::exit(4);
-        Read r;
-        read_text(src.scan, r.n, r.cost, r.gamma, r.xy, size_t{1} << 30);
+        read_text(src.scan, size_t{1} << 30);
         std::exit(5);
       },
-      testing::ExitedWithCode(1), "prog: error: cannot read '.*shrinks.txt': the file shrank while it was read");
+      testing::ExitedWithCode(7), "prog: error: the file shrank");
   std::remove(path.c_str());
 }
