@@ -58,12 +58,14 @@ int main(int argc, char** argv) {
   if (paths.size() == 1) paths.push_back("-");
   if (paths[0] == "-" && paths[1] == "-") usage("only one of INSTANCE and ANSWER can be standard input");
 
+  // An answer that cannot be opened is said before the instance is read.
+  int answer_fd = open_answer(paths[1]);
   Instance in = read_input(paths[0], tool_names(paths[0]), {cell_limit(), 1, nullptr, {}}, kUnreadable);
   const std::vector<Cell>& xy = in.cells;
 
   InputNames names = tool_names(paths[1]);
   std::string text;
-  if (int e = read_all(open_answer(paths[1]), text)) fail("cannot read " + names.file + ": " + std::strerror(e), kUnreadable);
+  if (int e = read_all(answer_fd, text)) fail("cannot read " + names.file + ": " + std::strerror(e), kUnreadable);
   Answer answer;
   std::string malformed = read_answer(text, answer);
   if (!malformed.empty()) fail(names.text + malformed, kUnreadable);
