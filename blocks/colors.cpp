@@ -46,6 +46,7 @@ struct State {
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
   std::vector<Open> stack;
   int32_t entries = 0;
+  Progress* progress = nullptr;
 };
 
 // Enters the cell at bit b, whose parent is the open cell with entry pe
@@ -53,6 +54,7 @@ struct State {
 void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   const CellSet& set = st.out.set;
   int32_t e = st.entries++;
+  if (e % 65536 == 0) progress_at(st.progress, uint64_t(e));
   st.out.bit[size_t(e)] = b;
   st.out.par[size_t(e)] = pe;
   st.out.cls[size_t(e)] = uint8_t(cls | kNoBlockClass << 2);
@@ -156,12 +158,13 @@ bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
 
 }  // namespace
 
-BlockSearch block_search(const std::vector<Cell>& xy) {
+BlockSearch block_search(const std::vector<Cell>& xy, Progress* progress) {
   BlockSearch out;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
   out.pos.assign(cells, -1);
-  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
+  progress_total(progress, 2 * uint64_t(cells));
+  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}, 0, progress};
   // The last copy of each cell from the end; the earlier copies, ascending.
   // In any order but the set's the cells are far apart: their words are
   // fetched two steps ahead, their positions one.
@@ -205,7 +208,7 @@ BlockSearch block_search(const std::vector<Cell>& xy) {
   return out;
 }
 
-std::vector<Cell> block_walks(BlockSearch& s) {
+std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
   size_t cells = s.bit.size();
   // Per entry, once its parent is done: low the lowest position at or above
   // it in its block, cls bits 4-6 the classes removed by the walks that
@@ -216,6 +219,7 @@ std::vector<Cell> block_walks(BlockSearch& s) {
   // fetched well ahead, since nothing else waits on them.
   constexpr size_t ahead = 32;
   for (size_t e = 0; e < cells; ++e) {
+    if (e % 65536 == 0) progress_at(progress, cells + e);
     if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, s.bit[e + ahead])]);
     int32_t own = s.pos[rank_at(s.set, s.bit[e])];
     int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
@@ -231,9 +235,9 @@ std::vector<Cell> block_walks(BlockSearch& s) {
   return ascending(s.set, removed);
 }
 
-std::vector<Cell> colors(const std::vector<Cell>& xy) {
-  BlockSearch s = block_search(xy);
-  return block_walks(s);
+std::vector<Cell> colors(const std::vector<Cell>& xy, Progress* progress) {
+  BlockSearch s = block_search(xy, progress);
+  return block_walks(s, progress);
 }
 
 }  // namespace tri

@@ -36,6 +36,7 @@
 
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
+#include "text/counter.h"
 
 namespace tri {
 
@@ -50,13 +51,15 @@ struct BlockSearch {
   std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none)
 };
 
-BlockSearch block_search(const std::vector<Cell>& xy);
+// progress, if given, counts the cells entered, of twice the distinct
+// cells; block_walks counts the second half.
+BlockSearch block_search(const std::vector<Cell>& xy, Progress* progress = nullptr);
 
 // The removal list from a finished search, ascending, each cell once. Uses
 // up cls.
-std::vector<Cell> block_walks(BlockSearch& s);
+std::vector<Cell> block_walks(BlockSearch& s, Progress* progress = nullptr);
 
 // The removal list of the block strategy, ascending, each cell once.
-std::vector<Cell> colors(const std::vector<Cell>& xy);
+std::vector<Cell> colors(const std::vector<Cell>& xy, Progress* progress = nullptr);
 
 }  // namespace tri

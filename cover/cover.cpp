@@ -178,7 +178,7 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   return build_by_key<uint64_t>(cells, std::move(set));
 }
 
-std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
+std::vector<Cell> run_cover(Incidence& inc, bool by_class, Progress* progress) {
   size_t N = inc.cell_of.size();
   int groups = by_class ? 3 : 1;
   std::array<Ranked, 3> ranked;  // per group: the cells by live count
@@ -215,7 +215,9 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
   };
   std::vector<Cell> removed;
   uint64_t killed = 0;
+  progress_total(progress, inc.triangles);
   while (killed < inc.triangles) {
+    if (removed.size() % 16384 == 0) progress_at(progress, killed);
     // The greatest live count; between classes the greatest class wins ties.
     size_t best_g = 0;
     int best_k = 0;
@@ -251,9 +253,9 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
   return removed;
 }
 
-std::vector<Cell> greedy(const std::vector<Cell>& xy) {
+std::vector<Cell> greedy(const std::vector<Cell>& xy, Progress* progress) {
   Incidence inc = build_incidence(xy);
-  return run_cover(inc, true);
+  return run_cover(inc, true, progress);
 }
 
 }  // namespace tri

@@ -30,6 +30,7 @@
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 #include "lattice/pages.h"
+#include "text/counter.h"
 
 namespace tri {
 
@@ -45,9 +46,10 @@ Incidence build_incidence(const std::vector<Cell>& cells);
 
 // The removal list in removal order: the single rule (by_class false) or the
 // class rule, whose ties between classes go to the greatest class number.
-std::vector<Cell> run_cover(Incidence& inc, bool by_class);
+// Reports the triangles killed to progress, if given.
+std::vector<Cell> run_cover(Incidence& inc, bool by_class, Progress* progress = nullptr);
 
 // The cover strategy of the reference solver: the class rule.
-std::vector<Cell> greedy(const std::vector<Cell>& xy);
+std::vector<Cell> greedy(const std::vector<Cell>& xy, Progress* progress = nullptr);
 
 }  // namespace tri

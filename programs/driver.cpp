@@ -78,14 +78,14 @@ int run(const Program& p, int argc, char** argv) {
   std::vector<Option> options = input_options();
   options.insert(options.end(), p.options.begin(), p.options.end());
   options.push_back({"--stats", nullptr});
-  Run r{start(argc, argv, p.name, help_text(p), options, 1), "", 1};
+  Run r{start(argc, argv, p.name, help_text(p), options, 1), "", 1, nullptr};
   if (p.check_args) p.check_args(r.args);
   r.threads = thread_count(r.args);
   bool stats = given(r.args, "--stats");
   progress_start(p.name);
   std::vector<Cell> xy = read_instance(r.args, p.bytes_per_cell, r.threads);
   std::string figures = stats ? instance_stats(xy) : "";
-  progress_phase("solving", 0);
+  r.progress = progress_phase("solving", 0);
   std::vector<Cell> out = p.solve(xy, r);
   progress_phase("writing", 0);
   write_answer(out);

@@ -6,13 +6,15 @@
 
 namespace tri {
 
-std::vector<Cell> sweep_list(std::vector<Cell>& xy) {
+std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress) {
   CellSet set = make_set(xy);
   std::mt19937 gen(kSweepSeed);
   shuffle_cells(xy, gen);
+  progress_total(progress, xy.size());
   std::vector<Cell> out;
   constexpr size_t kAhead = 16;  // the visits are in random order
   for (size_t k = 0; k < xy.size(); ++k) {
+    if (k % 65536 == 0) progress_at(progress, k);
     if (k + kAhead < xy.size()) prefetch_around(set, xy[k + kAhead]);
     Cell p = xy[k];
     if (anchored(around_mask(set, p))) {
