@@ -29,6 +29,8 @@
 // Cost: O(n) time; per distinct cell 13 bytes of entry record, 4 bytes of
 // positions by rank and 4 more in the walk pass, 24 bytes per open cell of
 // the stack, and three bitmaps of the cell set's size.
+//
+// Stable for library users: colors; the search's record is its own.
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,8 @@
 // loop's ids still follow the input: with the cells in random order its
 // lookups around a cell land anywhere, so it fetches them a few picks
 // ahead, and the large per-cell arrays sit on huge pages (lattice/pages.h).
+//
+// Stable for library users: greedy; the incidence is the loop's own.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // The instance text (n, cost, gamma, then n cells) and the answer text
 // (count, then one "x y" line per cell). Reading is one pass over a
 // scanner; writing goes through one buffer. O(input size).
+//
+// Stable for library users: Instance, ReadReport, ReadOptions,
+// load_instance, read_text, cell_limit, put_answer.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,8 @@
 // exactly one anchor: the cell whose neighbours in directions 0 and 1, or in
 // 3 and 4, complete it. Counting, listing or testing triangles at their
 // anchors meets each triangle once (lattice/walk.h walks them). O(1).
+//
+// Stable for library users: everything here.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The colour-class strategy: every triangle holds one cell of each class, so
 // deleting one class, counted among the cells that lie in a triangle,
 // leaves none. Two passes of six lookups per cell over one cell set: O(n).
+//
+// Stable for library users: class_list.
 #pragma once
 
 #include <vector>

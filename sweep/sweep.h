@@ -2,6 +2,8 @@
 // deleting every cell that still anchors a surviving triangle. The shuffle
 // is O(n) draws and the pass six lookups per cell; both are random
 // accesses, so beyond the caches the sweep is memory bound.
+//
+// Stable for library users: sweep_list.
 #pragma once
 
 #include <vector>
