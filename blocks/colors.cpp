@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lattice/sort.h"
+#include "lattice/walk.h"
 
 namespace tri {
 
@@ -54,7 +55,7 @@ struct State {
 void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   const CellSet& set = st.out.set;
   int32_t e = st.entries++;
-  if (e % 65536 == 0) progress_at(st.progress, uint64_t(e));
+  if (size_t(e) % kProgressStep == 0) progress_at(st.progress, uint64_t(e));
   st.out.bit[size_t(e)] = b;
   st.out.par[size_t(e)] = pe;
   st.out.cls[size_t(e)] = uint8_t(cls | kNoBlockClass << 2);
@@ -124,25 +125,19 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
     sort_cells(out);
     return out;
   }
-  // Counting sort by x: the bits come by rows, so each column keeps its y
-  // ascending.
-  out.resize(total);
-  std::vector<uint32_t> start(set.stride + 1, 0);
-  auto each = [&](auto&& f) {
+  // Counting sort by x, a list per column: the bits come by rows, so each
+  // column keeps its y ascending.
+  Lists<Cell> by_x = make_lists<Cell>(set.stride, [&](auto&& put) {
     size_t row = 0, row_end = set.stride;
     for (size_t i = 0; i < words.size(); ++i)
       for (uint64_t w = words[i]; w; w &= w - 1) {
         size_t b = i * 64 + size_t(std::countr_zero(w));
         while (b >= row_end) row_end += set.stride, ++row;
-        f(b - (row_end - set.stride), row);
+        size_t ix = b - (row_end - set.stride);
+        put(ix, Cell{int32_t(set.x0 + int64_t(ix)), int32_t(set.y0 + int64_t(row))});
       }
-  };
-  each([&](size_t ix, size_t) { ++start[ix + 1]; });
-  for (size_t x = 0; x < set.stride; ++x) start[x + 1] += start[x];
-  each([&](size_t ix, size_t iy) {
-    out[start[ix]++] = Cell{int32_t(set.x0 + int64_t(ix)), int32_t(set.y0 + int64_t(iy))};
   });
-  return out;
+  return std::move(by_x.items);
 }
 
 // Whether consecutive input cells mostly lie in different cache lines of
@@ -219,7 +214,7 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
   // fetched well ahead, since nothing else waits on them.
   constexpr size_t ahead = 32;
   for (size_t e = 0; e < cells; ++e) {
-    if (e % 65536 == 0) progress_at(progress, cells + e);
+    if (e % kProgressStep == 0) progress_at(progress, cells + e);
     if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, s.bit[e + ahead])]);
     int32_t own = s.pos[rank_at(s.set, s.bit[e])];
     int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();

@@ -1,16 +1,20 @@
 // A count of work done that a long computation is given to advance: a
 // strategy or the reader stores how far it is, and whoever made the count
 // (the progress line of text/progress.h, a test) reads it. A report is one
-// relaxed store, so hot loops may make one every few thousand steps; a
+// relaxed store; hot loops make one every kProgressStep steps. A
 // computation given no count (nullptr) reports nothing.
 //
 // Stable for library users: Progress and the two functions below.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace tri {
+
+// A stretch of steps between two reports that costs nothing to notice.
+inline constexpr size_t kProgressStep = 65536;
 
 struct Progress {
   std::atomic<uint64_t> done{0};
