@@ -14,11 +14,11 @@ using namespace tri;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input = fuzz_input(data, size);
   Scanner& s = input.scanner;
-  Instance in = read_text(s, 4096);
-  int32_t n = in.n, cost = in.cost;
-  double gamma = in.gamma;
-  const std::vector<Cell>& xy = in.cells;
-  const ReadReport& rep = in.report;
+  Instance got = read_text(s, 4096);
+  int32_t n = got.n, cost = got.cost;
+  double gamma = got.gamma;
+  const std::vector<Cell>& xy = got.cells;
+  const ReadReport& rep = got.report;
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   int32_t wn = 0, wcost = 0;
