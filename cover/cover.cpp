@@ -109,24 +109,18 @@ Incidence build_by_key(const std::vector<Cell>& cells, CellSet set) {
     uint32_t& f = first[member_slot(s, cells[i])];
     if (f == kUnseen) f = uint32_t(i);
   }
-  auto slot_at = [&](size_t w, size_t b) {
-    return size_t(s.base[w]) + size_t(std::popcount(s.words[w] & ((uint64_t{1} << (b & 63)) - 1)));
-  };
   big_vector<Key> least(D, kNoKey);
-  for (size_t w = 0; w < s.words.size(); ++w) {
-    for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
-      size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
-      unsigned m = anchored(around_mask_at(s, b));
-      for (int k = 0; k < 2; ++k) {
-        if (!((m >> k) & 1)) continue;
-        int d = anchor_dir(k);
-        Key at = Key(Key(first[sp]) * 6 + Key(3 * k));
-        size_t corner[3] = {sp, rank_at(s, step_bit(s, b, d)), rank_at(s, step_bit(s, b, d + 1))};
-        for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], Key(at + Key(j)));
-        ++inc.triangles;
-      }
+  for_each_member_bit(s, [&](size_t b, size_t sp) {
+    unsigned m = anchored(around_mask_at(s, b));
+    for (int k = 0; k < 2; ++k) {
+      if (!((m >> k) & 1)) continue;
+      int d = anchor_dir(k);
+      Key at = Key(Key(first[sp]) * 6 + Key(3 * k));
+      size_t corner[3] = {sp, rank_at(s, step_bit(s, b, d)), rank_at(s, step_bit(s, b, d + 1))};
+      for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], Key(at + Key(j)));
+      ++inc.triangles;
     }
-  }
+  });
   big_vector<uint32_t>().swap(first);
   // Ranks of the least keys: one bit per possible key, and per word the
   // bits before it.
@@ -151,23 +145,20 @@ Incidence build_by_key(const std::vector<Cell>& cells, CellSet set) {
   big_vector<Key>().swap(least);
   inc.cell_of.resize(N);
   inc.cell_tris.resize(N);
-  for (size_t w = 0; w < s.words.size(); ++w) {
-    for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
-      size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
-      if (sp + kAhead < D && inc.id_of_slot[sp + kAhead] >= 0) {
-        size_t later = size_t(inc.id_of_slot[sp + kAhead]);
-        __builtin_prefetch(&inc.cell_of[later], 1);
-        __builtin_prefetch(&inc.cell_tris[later], 1);
-      }
-      int32_t id = inc.id_of_slot[sp];
-      if (id < 0) continue;
-      Cell c = cell_at(s, b);
-      unsigned m = around_mask_at(s, b);
-      unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
-      inc.cell_of[size_t(id)] = c;
-      inc.cell_tris[size_t(id)] = uint8_t(tris | unsigned(color_class(c)) << 6);
+  for_each_member_bit(s, [&](size_t b, size_t sp) {
+    if (sp + kAhead < D && inc.id_of_slot[sp + kAhead] >= 0) {
+      size_t later = size_t(inc.id_of_slot[sp + kAhead]);
+      __builtin_prefetch(&inc.cell_of[later], 1);
+      __builtin_prefetch(&inc.cell_tris[later], 1);
     }
-  }
+    int32_t id = inc.id_of_slot[sp];
+    if (id < 0) return;
+    Cell c = cell_at(s, b);
+    unsigned m = around_mask_at(s, b);
+    unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
+    inc.cell_of[size_t(id)] = c;
+    inc.cell_tris[size_t(id)] = uint8_t(tris | unsigned(color_class(c)) << 6);
+  });
   return inc;
 }
 

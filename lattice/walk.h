@@ -26,15 +26,22 @@ inline size_t member_count(const CellSet& s) {
   return n;
 }
 
-// Calls f(cell, slot) for every member of a ranked set, in the order of
-// for_each_cell; the slots count up word by word, as rank_at counts them,
-// with no lookup per member.
+// Calls f(bit, slot) for every member of a ranked set, in the order of
+// for_each_cell: its bit (for around_mask_at, step_bit, cell_at) and its
+// slot. The slots count up word by word, as rank_at counts them, with no
+// lookup per member.
 template <class F>
-void for_each_member(const CellSet& s, F&& f) {
+void for_each_member_bit(const CellSet& s, F&& f) {
   for (size_t i = 0; i < s.words.size(); ++i) {
     size_t slot = size_t(s.base[i]);
-    for (uint64_t w = s.words[i]; w; w &= w - 1, ++slot) f(cell_at(s, i * 64 + size_t(std::countr_zero(w))), slot);
+    for (uint64_t w = s.words[i]; w; w &= w - 1, ++slot) f(i * 64 + size_t(std::countr_zero(w)), slot);
   }
+}
+
+// Calls f(cell, slot) for every member of a ranked set, in the same order.
+template <class F>
+void for_each_member(const CellSet& s, F&& f) {
+  for_each_member_bit(s, [&](size_t b, size_t slot) { f(cell_at(s, b), slot); });
 }
 
 // The three cells of the triangle anchored at p through directions d and
