@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "lattice/cellset.h"  // around_mask, whose word these read
+
 namespace tri {
 
 // True when p with its neighbours in directions d and (d + 1) % 6 is a
