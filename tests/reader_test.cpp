@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -325,6 +327,39 @@ TEST(Reader, LongTextsFromMemoryAndBlocks) {
     ASSERT_EQ(a.xy, b.xy) << text;
     ASSERT_EQ(ra.warnings, rb.warnings) << text;
   }
+}
+
+// A file is opened, mapped, split over threads and read into the value
+// read_text gives for the same bytes in memory; a file that cannot be
+// opened or read says so and nothing else.
+TEST(Reader, LoadedFilesMatchMemory) {
+  std::mt19937 rng(31);
+  std::string path = testing::TempDir() + "/load.txt";
+  for (int i = 0; i < 40; ++i) {
+    size_t cells = 1 + rng() % 3000;
+    std::string text = std::to_string(cells) + " 0 0.5\n" + long_text(rng, 2 * cells, i % 3 == 0);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    Scanner m = scan_memory(text.data(), text.size());
+    Instance want = read_text(m, 10000);
+    Progress read;
+    Instance got = load_instance(path, {10000, 1 + unsigned(i % 4), &read, {}});
+    EXPECT_EQ(got.open_errno, 0);
+    EXPECT_EQ(got.read_errno, 0);
+    EXPECT_EQ(got.n, want.n);
+    EXPECT_EQ(got.cells, want.cells) << text;
+    EXPECT_EQ(got.report.warnings, want.report.warnings) << text;
+    EXPECT_EQ(read.total.load(), text.size());
+  }
+  std::remove(path.c_str());
+  Instance missing = load_instance(testing::TempDir() + "/none/such.txt", {10, 1, nullptr, {}});
+  EXPECT_EQ(missing.open_errno, ENOENT);
+  EXPECT_TRUE(missing.cells.empty());
+  Instance directory = load_instance(testing::TempDir(), {10, 1, nullptr, {}});
+  EXPECT_EQ(directory.open_errno, 0);
+  EXPECT_EQ(directory.read_errno, EISDIR);
 }
 
 }  // namespace
