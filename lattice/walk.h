@@ -5,7 +5,8 @@
 // O(words + members); a triangle costs one around_mask and, with slots,
 // two rank lookups.
 //
-// Stable for library users: the names and callback shapes below.
+// Stable for library users: the names and callback shapes below, but for
+// for_each_member_bit, whose bits are the layout's.
 #pragma once
 
 #include <array>
