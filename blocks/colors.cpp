@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "lattice/sort.h"
+#include "lattice/walk.h"
 
 namespace tri {
 
@@ -19,12 +20,12 @@ struct Open {
   uint8_t cls;     // its class
 };
 
-// The class with the fewest gathered cells, the lower on a tie; kNoClass
+// The class with the fewest gathered cells, the lower on a tie; kNoBlockClass
 // when that class is empty, since then the walk removes nothing.
 uint8_t smallest_class(const int32_t* c) {
   int k = c[1] < c[0] ? 1 : 0;
   if (c[2] < c[k]) k = 2;
-  return c[k] == 0 ? kNoClass : uint8_t(k);
+  return c[k] == 0 ? kNoBlockClass : uint8_t(k);
 }
 
 // A step in an even direction raises the class by one, in an odd one
@@ -42,10 +43,11 @@ unsigned neighbour_bits(const std::vector<uint64_t>& w, size_t b, size_t stride)
 }
 
 struct State {
-  Search& out;
+  BlockSearch& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
   std::vector<Open> stack;
   int32_t entries = 0;
+  Progress* progress = nullptr;
 };
 
 // Enters the cell at bit b, whose parent is the open cell with entry pe
@@ -53,9 +55,10 @@ struct State {
 void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   const CellSet& set = st.out.set;
   int32_t e = st.entries++;
+  if (size_t(e) % kProgressStep == 0) progress_at(st.progress, uint64_t(e));
   st.out.bit[size_t(e)] = b;
   st.out.par[size_t(e)] = pe;
-  st.out.cls[size_t(e)] = uint8_t(cls | kNoClass << 2);
+  st.out.cls[size_t(e)] = uint8_t(cls | kNoBlockClass << 2);
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
   unsigned present = around_mask_at(set, b), visited = 0;
   if (set.direct) {
@@ -122,25 +125,19 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
     sort_cells(out);
     return out;
   }
-  // Counting sort by x: the bits come by rows, so each column keeps its y
-  // ascending.
-  out.resize(total);
-  std::vector<uint32_t> start(set.stride + 1, 0);
-  auto each = [&](auto&& f) {
+  // Counting sort by x, a list per column: the bits come by rows, so each
+  // column keeps its y ascending.
+  Lists<Cell> by_x = make_lists<Cell>(set.stride, [&](auto&& put) {
     size_t row = 0, row_end = set.stride;
     for (size_t i = 0; i < words.size(); ++i)
       for (uint64_t w = words[i]; w; w &= w - 1) {
         size_t b = i * 64 + size_t(std::countr_zero(w));
         while (b >= row_end) row_end += set.stride, ++row;
-        f(b - (row_end - set.stride), row);
+        size_t ix = b - (row_end - set.stride);
+        put(ix, Cell{int32_t(set.x0 + int64_t(ix)), int32_t(set.y0 + int64_t(row))});
       }
-  };
-  each([&](size_t ix, size_t) { ++start[ix + 1]; });
-  for (size_t x = 0; x < set.stride; ++x) start[x + 1] += start[x];
-  each([&](size_t ix, size_t iy) {
-    out[start[ix]++] = Cell{int32_t(set.x0 + int64_t(ix)), int32_t(set.y0 + int64_t(iy))};
   });
-  return out;
+  return std::move(by_x.items);
 }
 
 // Whether consecutive input cells mostly lie in different cache lines of
@@ -156,12 +153,13 @@ bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
 
 }  // namespace
 
-Search search(const std::vector<Cell>& xy) {
-  Search out;
+BlockSearch block_search(const std::vector<Cell>& xy, Progress* progress) {
+  BlockSearch out;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
   out.pos.assign(cells, -1);
-  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
+  progress_total(progress, 2 * uint64_t(cells));
+  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}, 0, progress};
   // The last copy of each cell from the end; the earlier copies, ascending.
   // In any order but the set's the cells are far apart: their words are
   // fetched two steps ahead, their positions one.
@@ -205,7 +203,7 @@ Search search(const std::vector<Cell>& xy) {
   return out;
 }
 
-std::vector<Cell> walks(Search& s) {
+std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
   size_t cells = s.bit.size();
   // Per entry, once its parent is done: low the lowest position at or above
   // it in its block, cls bits 4-6 the classes removed by the walks that
@@ -216,6 +214,7 @@ std::vector<Cell> walks(Search& s) {
   // fetched well ahead, since nothing else waits on them.
   constexpr size_t ahead = 32;
   for (size_t e = 0; e < cells; ++e) {
+    if (e % kProgressStep == 0) progress_at(progress, cells + e);
     if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, s.bit[e + ahead])]);
     int32_t own = s.pos[rank_at(s.set, s.bit[e])];
     int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
@@ -223,7 +222,7 @@ std::vector<Cell> walks(Search& s) {
     if (p >= 0) lowest = low[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
     unsigned c = s.cls[e], k = (c >> 2) & 3;
     // A walk starts here when no cell above it in its block comes first.
-    if (own < lowest && k != kNoClass) mask |= 1u << k;
+    if (own < lowest && k != kNoBlockClass) mask |= 1u << k;
     low[e] = std::min(lowest, own);
     s.cls[e] = uint8_t((c & 15) | mask << 4);
     if ((mask >> (c & 3)) & 1) removed[s.bit[e] >> 6] |= uint64_t{1} << (s.bit[e] & 63);
@@ -231,9 +230,9 @@ std::vector<Cell> walks(Search& s) {
   return ascending(s.set, removed);
 }
 
-std::vector<Cell> colors(const std::vector<Cell>& xy) {
-  Search s = search(xy);
-  return walks(s);
+std::vector<Cell> colors(const std::vector<Cell>& xy, Progress* progress) {
+  BlockSearch s = block_search(xy, progress);
+  return block_walks(s, progress);
 }
 
 }  // namespace tri

@@ -6,7 +6,7 @@
 // are near) or by its entry in the search (the walks read it in order), so
 // the input order costs nothing beyond the first pass over it.
 //
-// search is the low-link search over the whole graph with an explicit stack
+// block_search is the low-link search over the whole graph with an explicit stack
 // of one small entry per open cell. It starts from the input positions in
 // order and, within a cell, steps in direction order, so it enters the
 // cells as the plain recursive search over neighbour lists does. A cell's
@@ -19,7 +19,7 @@
 // edges that start in a subtree less those that end in it gives the edges
 // from it to above, and its tree edge is a bridge when there are none: the
 // low-value test without looking up any neighbour's entry.
-// walks stands for all the walks at once: a walk starts at a cell unless a
+// block_walks stands for all the walks at once: a walk starts at a cell unless a
 // cell above it in its block has a lower position, gathers the cells below
 // it in its block and removes its own smallest class (the lower class on a
 // tie); a cell is removed when a walk that gathers it picked its class. One
@@ -29,6 +29,8 @@
 // Cost: O(n) time; per distinct cell 13 bytes of entry record, 4 bytes of
 // positions by rank and 4 more in the walk pass, 24 bytes per open cell of
 // the stack, and three bitmaps of the cell set's size.
+//
+// Stable for library users: colors; the search's record is its own.
 #pragma once
 
 #include <cstdint>
@@ -36,27 +38,30 @@
 
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
+#include "text/counter.h"
 
 namespace tri {
 
-inline constexpr uint8_t kNoClass = 3;
+inline constexpr uint8_t kNoBlockClass = 3;
 
 // The search's record, one entry per distinct cell, in the order entered.
-struct Search {
+struct BlockSearch {
   CellSet set;                // the cells, ranked
   std::vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
   std::vector<uint64_t> bit;  // the cell's bit in set
   std::vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
-  std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
+  std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none)
 };
 
-Search search(const std::vector<Cell>& xy);
+// progress, if given, counts the cells entered, of twice the distinct
+// cells; block_walks counts the second half.
+BlockSearch block_search(const std::vector<Cell>& xy, Progress* progress = nullptr);
 
 // The removal list from a finished search, ascending, each cell once. Uses
 // up cls.
-std::vector<Cell> walks(Search& s);
+std::vector<Cell> block_walks(BlockSearch& s, Progress* progress = nullptr);
 
 // The removal list of the block strategy, ascending, each cell once.
-std::vector<Cell> colors(const std::vector<Cell>& xy);
+std::vector<Cell> colors(const std::vector<Cell>& xy, Progress* progress = nullptr);
 
 }  // namespace tri

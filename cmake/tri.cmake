@@ -10,24 +10,58 @@
 # programs/list.h (for tests and fuzz targets), so that nothing else keeps a
 # list of its own. The sources of lattice and exact programs are also built
 # without their main into NAME_entry, reached through that header.
+#
+# A library NAME is also trilattice::NAME, the name to link it by: inside
+# the build an alias, outside it the installed package's target, so that
+# neither clashes with another project's targets (its archive is
+# libtri_NAME.a). The libraries of the layer folders (not tests/, bench/ or
+# programs/) are installed with their folder's headers, for
+# find_package(trilattice).
+# The targets a DEPS list names: each library of the project by its
+# trilattice:: name (an unknown one is then an error), the rest as given.
+function(tri_deps out)
+  set(deps "")
+  foreach(dep ${ARGN})
+    if(TARGET trilattice::${dep})
+      list(APPEND deps trilattice::${dep})
+    else()
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  set(${out} ${deps} PARENT_SCOPE)
+endfunction()
+
 function(tri_library name)
   cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  tri_deps(deps ${A_DEPS})
+  set(include $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/trilattice>)
   if(A_SRCS)
     add_library(${name} STATIC ${A_SRCS})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${A_DEPS})
+    target_include_directories(${name} PUBLIC ${include})
+    target_link_libraries(${name} PUBLIC ${deps})
+    target_compile_features(${name} PUBLIC cxx_std_20)
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${A_DEPS})
+    target_include_directories(${name} INTERFACE ${include})
+    target_link_libraries(${name} INTERFACE ${deps})
+    target_compile_features(${name} INTERFACE cxx_std_20)
+  endif()
+  add_library(trilattice::${name} ALIAS ${name})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME tri_${name} EXPORT_NAME ${name})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT folder MATCHES "^(tests|bench|programs)")
+    install(TARGETS ${name} EXPORT trilattice ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/trilattice/${folder}
+            FILES_MATCHING PATTERN "*.h")
   endif()
 endfunction()
 
 function(tri_program name)
   cmake_parse_arguments(A "" "KIND" "SRCS;DEPS" ${ARGN})
+  tri_deps(deps ${A_DEPS})
   add_executable(${name} ${A_SRCS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${deps})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
   if(A_KIND)
     set_property(GLOBAL APPEND PROPERTY tri_programs "${name}:${A_KIND}")
@@ -45,7 +79,7 @@ function(tri_program name)
     add_library(${name}_entry STATIC ${A_SRCS})
     target_compile_definitions(${name}_entry PRIVATE TRI_NO_MAIN)
     target_include_directories(${name}_entry PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name}_entry PUBLIC ${A_DEPS})
+    target_link_libraries(${name}_entry PUBLIC ${deps})
   endif()
 endfunction()
 
@@ -98,7 +132,8 @@ function(tri_test name)
   cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
   add_executable(${name} ${A_SRCS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main)
+  tri_deps(deps ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${deps} GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE TRI_BIN="${PROJECT_BINARY_DIR}/bin"
                                              TRI_SRC="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
@@ -106,9 +141,10 @@ endfunction()
 
 function(tri_fuzz name)
   cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
+  tri_deps(deps ${A_DEPS})
   add_executable(${name} ${A_SRCS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${deps})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
@@ -116,5 +152,6 @@ function(tri_bench name)
   cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
   add_executable(${name} ${A_SRCS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+  tri_deps(deps ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${deps} benchmark::benchmark)
 endfunction()

@@ -7,6 +7,7 @@
 
 #include "cover/ranked.h"
 #include "lattice/triangle.h"
+#include "lattice/walk.h"
 
 namespace tri {
 
@@ -63,15 +64,11 @@ Incidence build_by_list(const std::vector<Cell>& cells, CellSet set) {
     size_t sp = member_slot(inc.set, p);
     if (seen[sp]) continue;  // a repeat finds its triangles numbered already
     seen[sp] = 1;
-    unsigned m = anchored(around_mask(inc.set, p));
-    for (int k = 0; k < 2; ++k) {  // directions 0 and 1, then 3 and 4
-      if (!((m >> k) & 1)) continue;
-      int d = anchor_dir(k);
-      Cell a, b;
-      around(p, d, a), around(p, d + 1, b);
+    for_each_anchored(inc.set, p, [&](int d) {  // directions 0 and 1, then 3 and 4
+      auto [_, a, b] = corners(p, d);
       id(sp, p), id(present_slot(inc.set, p, d), a), id(present_slot(inc.set, p, d + 1), b);
       ++inc.triangles;
-    }
+    });
   }
   inc.cell_tris.resize(inc.cell_of.size());
   for (size_t c = 0; c < inc.cell_of.size(); ++c) {
@@ -112,24 +109,18 @@ Incidence build_by_key(const std::vector<Cell>& cells, CellSet set) {
     uint32_t& f = first[member_slot(s, cells[i])];
     if (f == kUnseen) f = uint32_t(i);
   }
-  auto slot_at = [&](size_t w, size_t b) {
-    return size_t(s.base[w]) + size_t(std::popcount(s.words[w] & ((uint64_t{1} << (b & 63)) - 1)));
-  };
   big_vector<Key> least(D, kNoKey);
-  for (size_t w = 0; w < s.words.size(); ++w) {
-    for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
-      size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
-      unsigned m = anchored(around_mask_at(s, b));
-      for (int k = 0; k < 2; ++k) {
-        if (!((m >> k) & 1)) continue;
-        int d = anchor_dir(k);
-        Key at = Key(Key(first[sp]) * 6 + Key(3 * k));
-        size_t corner[3] = {sp, rank_at(s, step_bit(s, b, d)), rank_at(s, step_bit(s, b, d + 1))};
-        for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], Key(at + Key(j)));
-        ++inc.triangles;
-      }
+  for_each_member_bit(s, [&](size_t b, size_t sp) {
+    unsigned m = anchored(around_mask_at(s, b));
+    for (int k = 0; k < 2; ++k) {
+      if (!((m >> k) & 1)) continue;
+      int d = anchor_dir(k);
+      Key at = Key(Key(first[sp]) * 6 + Key(3 * k));
+      size_t corner[3] = {sp, rank_at(s, step_bit(s, b, d)), rank_at(s, step_bit(s, b, d + 1))};
+      for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], Key(at + Key(j)));
+      ++inc.triangles;
     }
-  }
+  });
   big_vector<uint32_t>().swap(first);
   // Ranks of the least keys: one bit per possible key, and per word the
   // bits before it.
@@ -154,23 +145,20 @@ Incidence build_by_key(const std::vector<Cell>& cells, CellSet set) {
   big_vector<Key>().swap(least);
   inc.cell_of.resize(N);
   inc.cell_tris.resize(N);
-  for (size_t w = 0; w < s.words.size(); ++w) {
-    for (uint64_t bits = s.words[w]; bits; bits &= bits - 1) {
-      size_t b = w * 64 + size_t(std::countr_zero(bits)), sp = slot_at(w, b);
-      if (sp + kAhead < D && inc.id_of_slot[sp + kAhead] >= 0) {
-        size_t later = size_t(inc.id_of_slot[sp + kAhead]);
-        __builtin_prefetch(&inc.cell_of[later], 1);
-        __builtin_prefetch(&inc.cell_tris[later], 1);
-      }
-      int32_t id = inc.id_of_slot[sp];
-      if (id < 0) continue;
-      Cell c = cell_at(s, b);
-      unsigned m = around_mask_at(s, b);
-      unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
-      inc.cell_of[size_t(id)] = c;
-      inc.cell_tris[size_t(id)] = uint8_t(tris | unsigned(color_class(c)) << 6);
+  for_each_member_bit(s, [&](size_t b, size_t sp) {
+    if (sp + kAhead < D && inc.id_of_slot[sp + kAhead] >= 0) {
+      size_t later = size_t(inc.id_of_slot[sp + kAhead]);
+      __builtin_prefetch(&inc.cell_of[later], 1);
+      __builtin_prefetch(&inc.cell_tris[later], 1);
     }
-  }
+    int32_t id = inc.id_of_slot[sp];
+    if (id < 0) return;
+    Cell c = cell_at(s, b);
+    unsigned m = around_mask_at(s, b);
+    unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
+    inc.cell_of[size_t(id)] = c;
+    inc.cell_tris[size_t(id)] = uint8_t(tris | unsigned(color_class(c)) << 6);
+  });
   return inc;
 }
 
@@ -181,7 +169,7 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
   return build_by_key<uint64_t>(cells, std::move(set));
 }
 
-std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
+std::vector<Cell> run_cover(Incidence& inc, bool by_class, Progress* progress) {
   size_t N = inc.cell_of.size();
   int groups = by_class ? 3 : 1;
   std::array<Ranked, 3> ranked;  // per group: the cells by live count
@@ -218,7 +206,9 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
   };
   std::vector<Cell> removed;
   uint64_t killed = 0;
+  progress_total(progress, inc.triangles);
   while (killed < inc.triangles) {
+    if (removed.size() % 16384 == 0) progress_at(progress, killed);
     // The greatest live count; between classes the greatest class wins ties.
     size_t best_g = 0;
     int best_k = 0;
@@ -254,9 +244,9 @@ std::vector<Cell> run_cover(Incidence& inc, bool by_class) {
   return removed;
 }
 
-std::vector<Cell> greedy(const std::vector<Cell>& xy) {
+std::vector<Cell> greedy(const std::vector<Cell>& xy, Progress* progress) {
   Incidence inc = build_incidence(xy);
-  return run_cover(inc, true);
+  return run_cover(inc, true, progress);
 }
 
 }  // namespace tri

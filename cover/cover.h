@@ -22,6 +22,8 @@
 // loop's ids still follow the input: with the cells in random order its
 // lookups around a cell land anywhere, so it fetches them a few picks
 // ahead, and the large per-cell arrays sit on huge pages (lattice/pages.h).
+//
+// Stable for library users: greedy; the incidence is the loop's own.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,7 @@
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 #include "lattice/pages.h"
+#include "text/counter.h"
 
 namespace tri {
 
@@ -45,9 +48,10 @@ Incidence build_incidence(const std::vector<Cell>& cells);
 
 // The removal list in removal order: the single rule (by_class false) or the
 // class rule, whose ties between classes go to the greatest class number.
-std::vector<Cell> run_cover(Incidence& inc, bool by_class);
+// Reports the triangles killed to progress, if given.
+std::vector<Cell> run_cover(Incidence& inc, bool by_class, Progress* progress = nullptr);
 
 // The cover strategy of the reference solver: the class rule.
-std::vector<Cell> greedy(const std::vector<Cell>& xy);
+std::vector<Cell> greedy(const std::vector<Cell>& xy, Progress* progress = nullptr);
 
 }  // namespace tri

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "draw/page.h"
+#include "lattice/walk.h"
 
 namespace tri::draw {
 
@@ -45,7 +46,7 @@ std::string hexagons(const Scene& s, const Names& names, const Panels& p, const 
   auto k = kinds(s);
   std::vector<std::string> groups(k.size());
   std::string rings;
-  for_each_slot(s.set, [&](Cell c, size_t slot) {
+  for_each_member(s.set, [&](Cell c, size_t slot) {
     uint8_t f = s.flags[slot];
     double cx, cy;
     centre(c, cx, cy);
@@ -68,7 +69,7 @@ std::string hexagons(const Scene& s, const Names& names, const Panels& p, const 
 
   // Triangles left, shrunk towards their middle so that the cells show.
   std::string left[2];
-  for_each_triangle(s.set, [&](Cell a, int d, size_t sa, size_t sb, size_t sc) {
+  for_each_triangle_slots(s.set, [&](Cell a, int d, size_t sa, size_t sb, size_t sc) {
     uint8_t any = s.flags[sa] | s.flags[sb] | s.flags[sc];
     Cell b, c;
     around(a, d, b), around(a, d + 1, c);

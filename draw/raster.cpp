@@ -10,6 +10,7 @@
 
 #include "draw/page.h"
 #include "draw/png.h"
+#include "lattice/walk.h"
 
 namespace tri::draw {
 
@@ -133,7 +134,7 @@ std::string raster(const Scene& s, const Names& names, const Panels& p, const st
   std::vector<uint32_t> count(bins * k.size(), 0);
   std::vector<uint8_t> mark(bins, 0);
   std::vector<Cell> anchor(s.answers > 0 ? 2 * bins : 0);
-  for_each_slot(s.set, [&](Cell c, size_t slot) {
+  for_each_member(s.set, [&](Cell c, size_t slot) {
     uint8_t f = s.flags[slot];
     size_t b = bin_of(c);
     ++count[b * k.size() + size_t(kind_of(s, f))];

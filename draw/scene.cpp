@@ -43,7 +43,7 @@ Scene make_scene(const std::vector<Cell>& xy, const std::vector<const std::vecto
     }
     for (uint8_t m : seen) side.removed += m != 0;
   }
-  for_each_triangle(s.set, [&](Cell, int, size_t a, size_t b, size_t c) {
+  for_each_triangle_slots(s.set, [&](Cell, int, size_t a, size_t b, size_t c) {
     ++s.triangles;
     s.flags[a] |= kInTriangle, s.flags[b] |= kInTriangle, s.flags[c] |= kInTriangle;
     uint8_t any = s.flags[a] | s.flags[b] | s.flags[c];

@@ -4,12 +4,12 @@
 // distinct cell beyond the cell set.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "lattice/cellset.h"
+#include "lattice/walk.h"
 
 namespace tri {
 
@@ -45,40 +45,6 @@ struct Scene {
 
 // answers holds 0, 1 or 2 removal lists.
 Scene make_scene(const std::vector<Cell>& xy, const std::vector<const std::vector<Cell>*>& answers);
-
-// Calls f(cell, slot) for every member of a ranked set, counting the slots
-// word by word as rank_at does instead of looking each one up.
-template <class F>
-void for_each_slot(const CellSet& s, F&& f) {
-  for (size_t i = 0; i < s.words.size(); ++i) {
-    size_t slot = size_t(s.base[i]);
-    for (uint64_t w = s.words[i]; w; w &= w - 1, ++slot) {
-      size_t b = size_t(std::countr_zero(w));
-      if (s.direct) {
-        size_t pos = i * 64 + b;
-        f(Cell{int32_t(s.x0 + int64_t(pos % s.stride)), int32_t(s.y0 + int64_t(pos / s.stride))}, slot);
-      } else {
-        int64_t tx = int64_t(s.keys[i] >> 32) - (int64_t{1} << 28);
-        int64_t ty = int64_t(s.keys[i] & 0xffffffffu) - (int64_t{1} << 28);
-        f(Cell{int32_t(tx * 8 + int64_t(b & 7)), int32_t(ty * 8 + int64_t(b >> 3))}, slot);
-      }
-    }
-  }
-}
-
-// Calls f(p, d, s0, s1, s2) for every triangle of the instance, once, at its
-// anchor p through directions d and d + 1 (d is 0 or 3); s0, s1, s2 are the
-// slots of its corners.
-template <class F>
-void for_each_triangle(const CellSet& set, F&& f) {
-  for_each_slot(set, [&](Cell p, size_t slot) {
-    unsigned m = around_mask(set, p);
-    for (int d : {0, 3}) {
-      if (((m >> d) & 3) != 3) continue;
-      f(p, d, slot, present_slot(set, p, d), present_slot(set, p, d + 1));
-    }
-  });
-}
 
 // The flag of answer k (0 or 1).
 inline uint8_t gone(int k) { return uint8_t(kGone1 << k); }

@@ -6,6 +6,8 @@
 // has fewer than six neighbours and no triangle crosses the edge. This keeps
 // the promise the colour strategies rest on: two neighbours never share a
 // class.
+//
+// Stable for library users: everything here.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,10 @@
 //
 // Ranking numbers the members 0..D-1 (slot_of), which lets callers keep
 // per-cell arrays instead of maps. No caller depends on the order of slots.
+//
+// Stable for library users: make_set, contains, erase, around_mask,
+// rank_cells, slot_of, for_each_cell; the fields and the bit-level
+// functions are the layout's and may change.
 #pragma once
 
 #include <bit>

@@ -50,12 +50,11 @@ void prefer_huge_pages(void* data, size_t bytes) {
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-}  // namespace
-
-ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::vector<Cell>& xy,
-                     size_t max_cells, unsigned threads) {
+ReadReport read_into(Scanner& s, Instance& in, size_t max_cells, unsigned threads) {
   static_assert(sizeof(Cell) == 8 && offsetof(Cell, x) == 0 && offsetof(Cell, y) == 4);
-  xy.clear();
+  int32_t &n = in.n, &cost = in.cost;
+  double& gamma = in.gamma;
+  std::vector<Cell>& xy = in.cells;
   Glue glue;
   if (!scan_int(s, n)) {
     if (s.why == Scanner::kRange) return {ReadReport::kError, "the cell count is beyond the 32-bit range", {}};
@@ -115,6 +114,26 @@ ReadReport read_text(Scanner& s, int32_t& n, int32_t& cost, double& gamma, std::
     r.message = r.warnings[0];
   }
   return r;
+}
+
+}  // namespace
+
+Instance read_text(Scanner& s, size_t max_cells, unsigned threads) {
+  Instance in;
+  in.report = read_into(s, in, max_cells, threads);
+  in.read_errno = s.read_errno;
+  return in;
+}
+
+Instance load_instance(const std::string& path, const ReadOptions& o) {
+  Source src;
+  Instance in;
+  if ((in.open_errno = open_source(src, path, o.shrank))) return in;
+  progress_total(o.progress, src.size);
+  src.scan.progress = o.progress;
+  in = read_text(src.scan, o.max_cells, o.threads);
+  close_source(src);
+  return in;
 }
 
 void put_answer(Writer& w, const std::vector<Cell>& cells) {

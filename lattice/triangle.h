@@ -2,13 +2,14 @@
 // set when the neighbour in direction d is a member). Every triangle has
 // exactly one anchor: the cell whose neighbours in directions 0 and 1, or in
 // 3 and 4, complete it. Counting, listing or testing triangles at their
-// anchors meets each triangle once. O(1) per cell; has_triangle O(n).
+// anchors meets each triangle once (lattice/walk.h walks them). O(1).
+//
+// Stable for library users: everything here.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
-#include "lattice/cellset.h"
+#include "lattice/cellset.h"  // around_mask, whose word these read
 
 namespace tri {
 
@@ -22,19 +23,5 @@ inline unsigned anchored(unsigned mask) { return ((mask & 3) == 3) | unsigned((m
 
 // The first direction of the k-th (0 or 1) anchored triangle: 0 or 3.
 inline int anchor_dir(int k) { return 3 * k; }
-
-// Whether the set holds a triangle, tested at every member's anchors.
-inline bool has_triangle(const CellSet& s) {
-  bool found = false;
-  for_each_cell(s, [&](Cell p) { found = found || anchored(around_mask(s, p)); });
-  return found;
-}
-
-// The triangles of the set, each counted once at its anchor.
-inline uint64_t count_triangles(const CellSet& s) {
-  uint64_t t = 0;
-  for_each_cell(s, [&](Cell p) { t += unsigned(std::popcount(anchored(around_mask(s, p)))); });
-  return t;
-}
 
 }  // namespace tri

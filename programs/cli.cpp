@@ -77,10 +77,10 @@ Args start(int argc, char** argv, const char* name, const std::string& help, con
   return a;
 }
 
-void fail(const std::string& what) {
+void fail(const std::string& what, int status) {
   progress_stop();
   std::fprintf(stderr, "%s: error: %s\n", g_name, what.c_str());
-  std::exit(kExitBadInput);
+  std::exit(status);
 }
 
 void usage(const std::string& what) {

@@ -37,7 +37,7 @@ Args start(int argc, char** argv, const char* name, const std::string& help, con
            size_t max_operands = 0);
 
 const char* program_name();
-[[noreturn]] void fail(const std::string& what);   // "name: error: what", exit 1
+[[noreturn]] void fail(const std::string& what, int status = kExitBadInput);  // "name: error: what"
 [[noreturn]] void usage(const std::string& what);  // "name: error: what (see --help)", exit 2
 void warn(const std::string& what);                // "name: warning: what"
 

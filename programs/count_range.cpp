@@ -6,6 +6,7 @@
 
 #include "count/count.h"
 #include "programs/cli.h"
+#include "programs/input.h"
 #include "text/source.h"
 
 namespace {
@@ -28,9 +29,10 @@ int main(int argc, char** argv) {
   Args a = start(argc, argv, "count_range", kHelp, {}, 1);
   std::string path = a.operands.empty() ? "-" : a.operands[0];
   Source src;
-  if (int err = open_source(src, path, "count_range")) fail("cannot open '" + path + "': " + std::strerror(err));
+  InputNames names = solver_names(path);
+  if (int err = open_source(src, path, shrank_message(names))) fail("cannot open '" + path + "': " + std::strerror(err));
   ValuesRead r = read_values(src.scan);
-  if (src.scan.read_errno) fail("cannot read " + src.name + ": " + std::strerror(src.scan.read_errno));
+  if (src.scan.read_errno) fail("cannot read " + names.file + ": " + std::strerror(src.scan.read_errno));
   close_source(src);
   if (!r.error.empty()) fail(r.error);
   for (const std::string& w : r.warnings) warn(w);

@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 #include "lattice/cellset.h"
 #include "lattice/io.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
+#include "programs/input.h"
 #include "text/progress.h"
-#include "text/source.h"
 
 namespace tri {
 
@@ -29,9 +28,7 @@ double peak_mb() {
 // or free the cells.
 std::string instance_stats(const std::vector<Cell>& xy) {
   CellSet s = make_set(xy);
-  uint64_t distinct = 0;
-  for (uint64_t w : s.words) distinct += unsigned(std::popcount(w));
-  return "cells " + std::to_string(xy.size()) + ", distinct " + std::to_string(distinct) + ", triangles " +
+  return "cells " + std::to_string(xy.size()) + ", distinct " + std::to_string(member_count(s)) + ", triangles " +
          std::to_string(count_triangles(s));
 }
 
@@ -58,19 +55,9 @@ unsigned thread_count(const Args& a) {
 }
 
 std::vector<Cell> read_instance(const Args& a, size_t bytes_per_cell, unsigned threads) {
-  Source src;
   std::string path = a.operands.empty() ? "-" : a.operands[0];
-  if (int err = open_source(src, path, program_name())) fail("cannot open '" + path + "': " + std::strerror(err));
-  progress_phase("reading", src.size, true);
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  ReadReport r = read_text(src.scan, n, cost, gamma, xy, cell_limit(bytes_per_cell), threads);
-  if (src.scan.read_errno) fail("cannot read " + src.name + ": " + std::strerror(src.scan.read_errno));
-  close_source(src);
-  if (r.kind == ReadReport::kError) fail(r.message);
-  for (const std::string& w : r.warnings) warn(w);
-  return xy;
+  ReadOptions o{cell_limit(bytes_per_cell), threads, progress_phase("reading", 0, true), {}};
+  return read_input(path, solver_names(path), o).cells;
 }
 
 void write_answer(const std::vector<Cell>& cells) {
@@ -100,7 +87,7 @@ int run(const Program& p, int argc, char** argv) {
   std::vector<Option> options = input_options();
   options.insert(options.end(), p.options.begin(), p.options.end());
   options.push_back({"--stats", nullptr});
-  Run r{start(argc, argv, p.name, help_text(p), options, 1), "", 1};
+  Run r{start(argc, argv, p.name, help_text(p), options, 1), "", 1, nullptr};
   if (p.check_args) p.check_args(r.args);
   r.threads = thread_count(r.args);
   bool stats = given(r.args, "--stats");
@@ -110,7 +97,7 @@ int run(const Program& p, int argc, char** argv) {
     std::fprintf(stderr, "%s: reading the instance from standard input (end with Ctrl-D)\n", p.name);
   std::vector<Cell> xy = read_instance(r.args, p.bytes_per_cell, r.threads);
   std::string figures = stats ? instance_stats(xy) : "";
-  progress_phase("solving", 0);
+  r.progress = progress_phase("solving", 0);
   std::vector<Cell> out = p.solve(xy, r);
   progress_phase("writing", 0);
   write_answer(out);

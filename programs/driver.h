@@ -9,6 +9,7 @@
 
 #include "lattice/cell.h"
 #include "programs/cli.h"
+#include "text/counter.h"
 
 namespace tri {
 
@@ -17,6 +18,7 @@ struct Run {
   Args args;
   std::string stats;     // more ", name value" figures for --stats
   unsigned threads = 1;  // how many it may use
+  Progress* progress = nullptr;  // the share done, for the progress line
 };
 
 // A strategy may reorder or free the cells it is given.

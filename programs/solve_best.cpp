@@ -17,14 +17,15 @@ Program solve_best() {
             // The strategies share nothing but the cells, which they only read.
             // At once they need the sum of their memory, about 96 bytes a cell
             // against 64 one after the other: only where the machine has it.
+            // The progress line shows the cover's share alone.
             std::vector<Cell> a, b;
             if (run.threads >= 2 && xy.size() <= cell_limit(96)) {
               std::thread t([&] { a = colors(xy); });
-              b = greedy(xy);
+              b = greedy(xy, run.progress);
               t.join();
             } else {
               a = colors(xy);
-              b = greedy(xy);
+              b = greedy(xy, run.progress);
             }
             return b.size() > a.size() ? a : b;
           }};

@@ -1,16 +1,20 @@
 // The colour-class strategy: every triangle holds one cell of each class, so
 // deleting one class, counted among the cells that lie in a triangle,
 // leaves none. Two passes of six lookups per cell over one cell set: O(n).
+//
+// Stable for library users: class_list.
 #pragma once
 
 #include <vector>
 
 #include "lattice/cell.h"
+#include "text/counter.h"
 
 namespace tri {
 
 // The triangle cells of the class with the fewest of them, the lower class
-// on a tie, in input order, one entry per occurrence.
-std::vector<Cell> class_list(const std::vector<Cell>& xy);
+// on a tie, in input order, one entry per occurrence. Reports the cells of
+// both passes to progress, if given.
+std::vector<Cell> class_list(const std::vector<Cell>& xy, Progress* progress = nullptr);
 
 }  // namespace tri

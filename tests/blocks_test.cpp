@@ -123,7 +123,7 @@ Record literal_record(const Literal& lit) {
   return r;
 }
 
-Record record(const Search& s) {
+Record record(const BlockSearch& s) {
   Record r{{}, {s.par.begin(), s.par.end()}};
   for (uint64_t b : s.bit) r.idx.push_back(s.pos[rank_at(s.set, size_t(b))]);
   return r;
@@ -142,9 +142,9 @@ TEST(Blocks, SearchMatchesRecursiveForm) {
     ASSERT_EQ(b.up, lit.up);
     ASSERT_EQ(children(b), lit.ch);
     ASSERT_EQ(oracle::dfs2(b), want);
-    Search s = search(xy);
+    BlockSearch s = block_search(xy);
     ASSERT_EQ(record(s), literal_record(lit));
-    ASSERT_EQ(walks(s), want);
+    ASSERT_EQ(block_walks(s), want);
     ASSERT_EQ(colors(xy), want);
   }
 }
@@ -160,9 +160,9 @@ TEST(Blocks, SearchMatchesRecursiveFormOnWidePatches) {
     Literal lit;
     lit.xy = tri::random_cells(rng, n, {w, h, round % 2 ? n / 4 : 0, 0});
     std::vector<Cell> want = lit.run();
-    Search s = search(lit.xy);
+    BlockSearch s = block_search(lit.xy);
     ASSERT_EQ(record(s), literal_record(lit)) << round;
-    ASSERT_EQ(walks(s), want) << round;
+    ASSERT_EQ(block_walks(s), want) << round;
   }
 }
 
@@ -175,9 +175,9 @@ TEST(Blocks, WalkBelowTheTop) {
   EXPECT_EQ(children(b), (std::vector<std::vector<int>>{{3}, {4}, {1}, {2}, {}}));
   EXPECT_EQ(oracle::dfs2(b), (std::vector<Cell>{{1, -1}, {2, -1}}));
   // Entered 0, 3, 2, 1, 4; the edge 0-3 is a bridge.
-  Search s = search(xy);
+  BlockSearch s = block_search(xy);
   EXPECT_EQ(record(s), (Record{{0, 3, 2, 1, 4}, {-1, -1, 1, 2, 3}}));
-  EXPECT_EQ(walks(s), (std::vector<Cell>{{1, -1}, {2, -1}}));
+  EXPECT_EQ(block_walks(s), (std::vector<Cell>{{1, -1}, {2, -1}}));
 }
 
 TEST(Blocks, Examples) {
@@ -210,7 +210,7 @@ TEST(Blocks, NumberingKeepsTheLastOccurrence) {
   EXPECT_EQ(g, (std::vector<std::vector<int>>{{1}, {2}, {1}}));
   // The first (0, 0) is a root that nothing links back to: it enters (1, 0),
   // which enters the last (0, 0), position 2, across a bridge.
-  Search s = search(xy);
+  BlockSearch s = block_search(xy);
   EXPECT_EQ(record(s), (Record{{1, 2}, {-1, -1}}));
 }
 

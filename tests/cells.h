@@ -35,11 +35,7 @@ inline std::vector<Cell> random_cells(std::mt19937& rng, size_t n, Patch p = {})
 // The cells the solvers read from an instance text.
 inline std::vector<Cell> parse_cells(const std::string& text) {
   Scanner s = scan_memory(text.data(), text.size());
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  read_text(s, n, cost, gamma, xy, size_t{1} << 30);
-  return xy;
+  return read_text(s, size_t{1} << 30).cells;
 }
 
 }  // namespace tri

@@ -566,8 +566,8 @@ struct Bad {
   std::string input = "";
 };
 
-// Names the case in test listings, instead of its bytes.
-void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
+// A row as ctest lists it: its name and arguments.
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.name << ": draw_answer " << b.args; }
 
 std::vector<Bad> bad_rows() {
   std::string i = file("ok.txt", inst(kHex)), a = file("ok.ans", "1\n0 0\n");

@@ -111,7 +111,7 @@ TEST(DrawScene, SlotsCountedAsLookedUp) {
     CellSet set = make_set(cells);
     size_t members = size_t(rank_cells(set));
     std::vector<int> seen(members, 0);
-    for_each_slot(set, [&](Cell c, size_t slot) {
+    for_each_member(set, [&](Cell c, size_t slot) {
       ASSERT_LT(slot, members);
       EXPECT_EQ(slot_of(set, c), int32_t(slot));
       ++seen[slot];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <random>
 #include <set>
@@ -9,6 +10,7 @@
 #include "lattice/cellset.h"
 #include "lattice/triangle.h"
 #include "lattice/sort.h"
+#include "lattice/walk.h"
 
 using namespace tri;
 
@@ -159,6 +161,78 @@ TEST(CellSet, EmptyAndScatteredSets) {
   EXPECT_FALSE(t.direct);
   for (Cell c : far) EXPECT_TRUE(contains(t, c));
   EXPECT_FALSE(contains(t, {1, 1}));
+}
+
+// The walks against brute force over every cell and direction, on dense
+// sets (bitmaps), scattered ones (tables) and sets at the edge of the range.
+TEST(Walk, EveryMemberAndEveryTriangleOnce) {
+  std::mt19937 rng(5);
+  for (int shape = 0; shape < 3; ++shape) {
+    for (int round = 0; round < 40; ++round) {
+      std::vector<Cell> xy(rng() % 120);
+      for (Cell& c : xy) {
+        c = {int32_t(rng() % 9), int32_t(rng() % 9)};
+        if (shape == 1) c = {c.x * 9973 % 8 + int32_t(rng() % 4) * 1000003, c.y};
+        if (shape == 2) c = {INT_MAX - c.x, INT_MIN + c.y};
+      }
+      CellSet s = make_set(xy);
+      std::set<Cell> ref(xy.begin(), xy.end());
+      std::set<std::array<Cell, 3>> want;
+      for (Cell p : ref)
+        for (int d = 0; d < 6; ++d) {
+          Cell a, b;
+          if (around(p, d, a) && around(p, (d + 1) % 6, b) && ref.count(a) && ref.count(b)) {
+            std::array<Cell, 3> t{p, a, b};
+            std::sort(t.begin(), t.end());
+            want.insert(t);
+          }
+        }
+      std::multiset<std::array<Cell, 3>> plain, slotted;
+      for_each_triangle(s, [&](Cell p, int d) {
+        std::array<Cell, 3> t = corners(p, d);
+        std::sort(t.begin(), t.end());
+        plain.insert(t);
+      });
+      ASSERT_EQ(count_triangles(s), want.size());
+      ASSERT_EQ(has_triangle(s), !want.empty());
+      ASSERT_EQ(member_count(s), ref.size());
+      rank_cells(s);
+      std::vector<Cell> by_slot(ref.size());
+      size_t members = 0;
+      for_each_member(s, [&](Cell c, size_t slot) {
+        ASSERT_EQ(int32_t(slot), slot_of(s, c));
+        by_slot[slot] = c, ++members;
+      });
+      ASSERT_EQ(members, ref.size());
+      for_each_triangle_slots(s, [&](Cell p, int d, size_t a, size_t b, size_t c) {
+        std::array<Cell, 3> t = corners(p, d);
+        ASSERT_EQ(t, (std::array<Cell, 3>{by_slot[a], by_slot[b], by_slot[c]}));
+        std::sort(t.begin(), t.end());
+        slotted.insert(t);
+      });
+      ASSERT_EQ(plain, (std::multiset<std::array<Cell, 3>>(want.begin(), want.end())));
+      ASSERT_EQ(slotted, plain);
+    }
+  }
+}
+
+TEST(Walk, ListsKeepTheirItemsInOrder) {
+  std::mt19937 rng(9);
+  for (size_t lists : {0u, 1u, 7u, 300u}) {
+    std::vector<std::pair<size_t, int32_t>> pairs(lists ? rng() % 1000 : 0);
+    for (auto& [k, v] : pairs) k = rng() % lists, v = int32_t(rng());
+    Lists<> l = make_lists(lists, [&](auto&& put) {
+      for (auto [k, v] : pairs) put(k, v);
+    });
+    std::vector<std::vector<int32_t>> want(lists);
+    for (auto [k, v] : pairs) want[k].push_back(v);
+    ASSERT_EQ(l.first.size(), lists + 1);
+    for (size_t k = 0; k < lists; ++k)
+      ASSERT_EQ((std::vector<int32_t>(l.items.begin() + l.first[k], l.items.begin() + l.first[k + 1])), want[k]);
+  }
+  Lists<> t = triangles_of_cells(4, {{0, 1, 2}, {1, 2, 3}});
+  EXPECT_EQ(t.first, (std::vector<int32_t>{0, 1, 3, 5, 6}));
+  EXPECT_EQ(t.items, (std::vector<int32_t>{0, 0, 1, 0, 1, 1}));
 }
 
 TEST(SortCells, MatchesStdSort) {

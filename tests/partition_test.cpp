@@ -11,7 +11,7 @@
 
 #include "exact/partition.h"
 #include "exact/search.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 #include "tests/cells.h"
 
 using namespace tri;
@@ -41,17 +41,14 @@ Plain plain_of(const std::vector<Cell>& xy) {
     if (f >= 0 && g >= 0) p.tri.push_back({f, g, a});
   }
   size_t n = p.cells.size();
-  p.first.assign(n + 1, 0);
-  for (const auto& t : p.tri)
-    for (int32_t c : t) ++p.first[size_t(c) + 1];
-  for (size_t c = 0; c < n; ++c) p.first[c + 1] += p.first[c];
-  p.list.resize(size_t(p.first.back()));
-  std::vector<int32_t> fill(p.first.begin(), p.first.end() - 1);
+  Lists<> of = triangles_of_cells(n, p.tri);
+  p.first = std::move(of.first);
+  p.list = std::move(of.items);
   std::vector<uint8_t> used(n, 0);
   for (size_t t = 0; t < p.tri.size(); ++t) {
     p.order.push_back(int32_t(t));
     bool apart = true;
-    for (int32_t c : p.tri[t]) p.list[size_t(fill[size_t(c)]++)] = int32_t(t), apart = apart && !used[size_t(c)];
+    for (int32_t c : p.tri[t]) apart = apart && !used[size_t(c)];
     if (!apart) continue;
     for (int32_t c : p.tri[t]) used[size_t(c)] = 1;
     p.packed.push_back(int32_t(t));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -21,7 +23,7 @@ const char* const kTokens[] = {
     "0", "1", "-1", "+7", "007", "-0", "3", "12", "2147483647", "-2147483648", "2147483648", "-2147483649",
     "99999999999999999999999", "-99999999999999999999999", "+", "-", "+-3", "--3", "0x1A", "1.5", ".5", "5.",
     "1e-3", "1E+3", "1e", "1e+", "e5", ".", "-.5e-3", "1e400", "-1e400", "1e-400", "inf", "nan", "abc",
-    "12abc", "3,4", std::string("\0", 1).c_str(), "\xff\xfe", "1.5.5", "0000000000000000000000000012",
+    "12abc", "3,4", "" /* a NUL byte, see token */, "\xff\xfe", "1.5.5", "0000000000000000000000000012",
     "1.7976931348623157e308", "1.7976931348623159e308", "4.9e-324", "1e99999999999999999999", "0e99999"};
 const char* const kSpaces[] = {" ", "  ", "\t", "\n", "\r\n", "\v", "\f", "", " \n\t "};
 
@@ -56,6 +58,13 @@ struct Read {
   std::vector<Cell> xy;
 };
 
+// What read_text gives, in the shape of literal's.
+ReadReport read_as_literal(Scanner& s, Read& r, size_t max_cells) {
+  Instance in = read_text(s, max_cells);
+  r.n = in.n, r.cost = in.cost, r.gamma = in.gamma, r.xy = std::move(in.cells);
+  return in.report;
+}
+
 Read literal(const std::string& text) {
   Read r;
   std::istringstream in(text);
@@ -68,7 +77,7 @@ Read literal(const std::string& text) {
 
 void expect_same(const std::string& text, Scanner s) {
   Read want = literal(text), got;
-  ReadReport rep = read_text(s, got.n, got.cost, got.gamma, got.xy, 1000);
+  ReadReport rep = read_as_literal(s, got, 1000);
   ASSERT_EQ(got.n, want.n) << text;
   if (want.n < 0) {
     ASSERT_EQ(rep.kind, ReadReport::kError);
@@ -166,7 +175,7 @@ TEST(Reader, Reports) {
   for (const Row& r : rows) {
     Read got;
     Scanner s = scan_memory(r.text, std::strlen(r.text));
-    ReadReport rep = read_text(s, got.n, got.cost, got.gamma, got.xy, 1000);
+    ReadReport rep = read_as_literal(s, got, 1000);
     EXPECT_EQ(rep.kind, r.kind) << r.text;
     if (rep.kind == ReadReport::kError) {
       EXPECT_EQ(std::vector<std::string>{rep.message}, r.warnings) << r.text;
@@ -307,17 +316,50 @@ TEST(Reader, LongTextsFromMemoryAndBlocks) {
     expect_same(text, scan_memory(text.data(), text.size()));
     Read a, b;
     Scanner m = scan_memory(text.data(), text.size());
-    ReadReport ra = read_text(m, a.n, a.cost, a.gamma, a.xy, 1000);
+    ReadReport ra = read_as_literal(m, a, 1000);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
     close(fds[1]);
     Scanner f = scan_fd(fds[0], 61 + rng() % 500);
-    ReadReport rb = read_text(f, b.n, b.cost, b.gamma, b.xy, 1000);
+    ReadReport rb = read_as_literal(f, b, 1000);
     close(fds[0]);
     ASSERT_EQ(a.xy, b.xy) << text;
     ASSERT_EQ(ra.warnings, rb.warnings) << text;
   }
+}
+
+// A file is opened, mapped, split over threads and read into the value
+// read_text gives for the same bytes in memory; a file that cannot be
+// opened or read says so and nothing else.
+TEST(Reader, LoadedFilesMatchMemory) {
+  std::mt19937 rng(31);
+  std::string path = testing::TempDir() + "/load.txt";
+  for (int i = 0; i < 40; ++i) {
+    size_t cells = 1 + rng() % 3000;
+    std::string text = std::to_string(cells) + " 0 0.5\n" + long_text(rng, 2 * cells, i % 3 == 0);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    Scanner m = scan_memory(text.data(), text.size());
+    Instance want = read_text(m, 10000);
+    Progress read;
+    Instance got = load_instance(path, {10000, 1 + unsigned(i % 4), &read, {}});
+    EXPECT_EQ(got.open_errno, 0);
+    EXPECT_EQ(got.read_errno, 0);
+    EXPECT_EQ(got.n, want.n);
+    EXPECT_EQ(got.cells, want.cells) << text;
+    EXPECT_EQ(got.report.warnings, want.report.warnings) << text;
+    EXPECT_EQ(read.total.load(), text.size());
+  }
+  std::remove(path.c_str());
+  Instance missing = load_instance(testing::TempDir() + "/none/such.txt", {10, 1, nullptr, {}});
+  EXPECT_EQ(missing.open_errno, ENOENT);
+  EXPECT_TRUE(missing.cells.empty());
+  Instance directory = load_instance(testing::TempDir(), {10, 1, nullptr, {}});
+  EXPECT_EQ(directory.open_errno, 0);
+  EXPECT_EQ(directory.read_errno, EISDIR);
 }
 
 }  // namespace
@@ -337,12 +379,11 @@ TEST(SourceDeathTest, FileThatShrinksWhileRead) {
   EXPECT_EXIT(
       {
         Source src;
-        if (open_source(src, path, "prog") != 0 || !src.map) std::exit(3);
+        if (open_source(src, path, {"prog: error: the file shrank\n", 7}) != 0 || !src.map) std::exit(3);
         if (truncate(path.c_str(), 4096) != 0) std::exit(4);
-        Read r;
-        read_text(src.scan, r.n, r.cost, r.gamma, r.xy, size_t{1} << 30);
+        read_text(src.scan, size_t{1} << 30);
         std::exit(5);
       },
-      testing::ExitedWithCode(1), "prog: error: cannot read '.*shrinks.txt': the file shrank while it was read");
+      testing::ExitedWithCode(7), "prog: error: the file shrank");
   std::remove(path.c_str());
 }

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "lattice/cellset.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 #include "programs/list.h"
 
 using namespace tri;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ struct Slow {
   std::string seen;  // of that, what came while it was still reading
   std::string out;
   int status = -1;
+  int signal = 0;  // the signal that ended it, if one did
 };
 
 const std::string kFirst = "3 0 0.5\n0 0\n", kRest = "1 0\n0 1\n";
@@ -52,8 +54,9 @@ size_t times(const std::string& text, const std::string& what) {
 }
 
 // Runs solve_class with standard error on a terminal (or a pipe), and its
-// input cut in two, the second part three seconds after the first.
-Slow run_slowly(bool terminal) {
+// input cut in two, the second part three seconds after the first; or,
+// given a signal, sends that signal instead of the second part.
+Slow run_slowly(bool terminal, int sig = 0) {
   int in[2], err[2] = {-1, -1}, master = -1;
   EXPECT_EQ(pipe(in), 0);
   std::string out_path = scratch_dir() + "/slow.out";
@@ -80,13 +83,17 @@ Slow run_slowly(bool terminal) {
   Slow r;
   EXPECT_EQ(write(in[1], kFirst.data(), kFirst.size()), ssize_t(kFirst.size()));
   r.seen = drain(from, 3000);
-  EXPECT_EQ(write(in[1], kRest.data(), kRest.size()), ssize_t(kRest.size()));
+  if (sig)
+    kill(pid, sig);
+  else
+    EXPECT_EQ(write(in[1], kRest.data(), kRest.size()), ssize_t(kRest.size()));
   close(in[1]);
   int status = 0;
   waitpid(pid, &status, 0);
   r.err = r.seen + drain(from, 500);
   close(from);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   r.out = read_file(out_path);
   return r;
 }
@@ -145,6 +152,18 @@ TEST(StandardInputNotice, OnceWhenTheTerminalIsTheInput) {
     Slow r = run_on_terminal("solve_class", {operand}, operand == "-" ? "3 0 0.5\n0 0\n1 0\n0 1\n" : "");
     EXPECT_EQ(r.status, 0) << operand;
     EXPECT_EQ(times(r.err, kNotice), 0u) << r.err;
+  }
+}
+
+// Interrupted, the program erases the line and still dies of the signal.
+TEST(Progress, ErasedWhenInterrupted) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    Slow r = run_slowly(true, sig);
+    EXPECT_EQ(r.signal, sig);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.seen.find("solve_class: reading"), std::string::npos) << r.seen;
+    ASSERT_GE(r.err.size(), 4u);
+    EXPECT_EQ(r.err.substr(r.err.size() - 4), "\r\033[K") << sig << " " << r.err;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "text/progress.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,7 +19,7 @@ struct Line {
   std::condition_variable wake;
   std::thread thread;
   bool stop = false;
-  bool shown = false;
+  std::atomic<bool> shown{false};  // read by the signal handler too
   const char* name = "";
 };
 
@@ -38,7 +39,7 @@ void draw_locked(Line& l, double seconds) {
   ProgressState& s = progress_state();
   const char* phase = s.phase.load(std::memory_order_relaxed);
   if (!phase) return;
-  uint64_t done = s.done.load(std::memory_order_relaxed), total = s.total.load(std::memory_order_relaxed);
+  uint64_t done = s.work.done.load(std::memory_order_relaxed), total = s.work.total.load(std::memory_order_relaxed);
   char text[160];
   int len;
   if (total > 0)
@@ -49,6 +50,26 @@ void draw_locked(Line& l, double seconds) {
   else
     len = std::snprintf(text, sizeof text, "\r\033[K%s: %s (%.0f s)", l.name, phase, seconds);
   if (len > 0 && ::write(2, text, size_t(len)) == len) l.shown = true;
+}
+
+// SIGINT or SIGTERM: the line goes, then the signal does what it would
+// have done. Only write(2) and the atomic flag: both are safe in a handler.
+void on_stop_signal(int sig) {
+  if (line().shown.load()) (void)!::write(2, "\r\033[K", 4);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void catch_stop_signals() {
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old {};
+    // A signal the program's starter told it to ignore stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 void run_line() {
@@ -69,15 +90,16 @@ void progress_start(const char* name) {
   Line& l = line();
   if (l.thread.joinable() || !::isatty(2)) return;
   l.name = name;
+  catch_stop_signals();
   l.thread = std::thread(run_line);
 }
 
-void progress_phase(const char* phase, uint64_t total, bool bytes) {
+Progress* progress_phase(const char* phase, uint64_t total, bool bytes) {
   ProgressState& s = progress_state();
-  s.done.store(0, std::memory_order_relaxed);
-  s.total.store(total, std::memory_order_relaxed);
+  progress_total(&s.work, total);
   s.bytes.store(bytes, std::memory_order_relaxed);
   s.phase.store(phase, std::memory_order_relaxed);
+  return &s.work;
 }
 
 void progress_clear() {

@@ -9,8 +9,6 @@
 #include <limits>
 #include <string>
 
-#include "text/progress.h"
-
 namespace tri {
 
 Scanner scan_memory(const char* data, size_t size) {
@@ -76,7 +74,7 @@ bool refill(Scanner& s) {
     const char* from = s.e;
     s.e = s.window && size_t(s.end - s.e) > s.window ? s.e + s.window : s.end;
     if (s.release) map_in(from, s.e);
-    if (s.progress) progress_done(uint64_t(s.e - s.begin));
+    progress_at(s.progress, uint64_t(s.e - s.begin));
     return true;
   }
   s.lines += count_lines(s.buf.data(), s.e);
@@ -86,7 +84,7 @@ bool refill(Scanner& s) {
       s.p = s.buf.data();
       s.e = s.p + got;
       s.bytes_read += uint64_t(got);
-      progress_done(s.bytes_read);
+      progress_at(s.progress, s.bytes_read);
       return true;
     }
     if (got < 0 && errno == EINTR) continue;

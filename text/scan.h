@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/counter.h"
+
 namespace tri {
 
 // Reads bytes from a descriptor in large blocks, or from memory. Once a read
@@ -29,7 +31,7 @@ struct Scanner {
   size_t window = 0;            // memory: bytes shown per refill, 0 for all at once
   bool release = false;         // memory: give back the pages before p on refill
   const char* kept = nullptr;   // memory: the first byte not given back
-  bool progress = false;        // memory: report the bytes shown to the progress line
+  Progress* progress = nullptr;  // where to report the bytes shown or read, if anywhere
   std::vector<char> buf;
   bool failed = false;
   Why why = kFine;

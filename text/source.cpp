@@ -20,24 +20,23 @@ constexpr size_t kWindow = size_t{4} << 20;
 // new end; say so and stop instead of dying of the signal.
 char g_shrank[512];
 size_t g_shrank_len = 0;
+int g_shrank_status = 1;
 
 void on_bus_error(int) {
   ssize_t r = ::write(2, g_shrank, g_shrank_len);
   (void)r;
-  _exit(1);
+  _exit(g_shrank_status);
 }
 
 }  // namespace
 
-int open_source(Source& src, const std::string& path, const char* program) {
+int open_source(Source& src, const std::string& path, const Shrank& shrank) {
   if (path == "-") {
     src.fd = 0;
-    src.name = "the input";
   } else {
     src.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (src.fd < 0) return errno;
     src.own = true;
-    src.name = "'" + path + "'";
   }
   struct stat st;
   off_t at = ::lseek(src.fd, 0, SEEK_CUR);  // standard input may have been read from already
@@ -55,12 +54,11 @@ int open_source(Source& src, const std::string& path, const char* program) {
       src.scan = scan_memory(data, size_t(st.st_size - at));
       src.scan.window = kWindow;
       src.scan.release = true;
-      src.scan.progress = true;
       src.scan.e = data + std::min(kWindow, size_t(st.st_size - at));
       map_in(data, src.scan.e);
-      std::string text = std::string(program) + ": error: cannot read " + src.name + ": the file shrank while it was read\n";
-      g_shrank_len = std::min(text.size(), sizeof g_shrank);
-      std::memcpy(g_shrank, text.data(), g_shrank_len);
+      g_shrank_len = std::min(shrank.line.size(), sizeof g_shrank);
+      std::memcpy(g_shrank, shrank.line.data(), g_shrank_len);
+      g_shrank_status = shrank.status;
       struct sigaction sa {};
       sa.sa_handler = on_bus_error;
       sigaction(SIGBUS, &sa, nullptr);

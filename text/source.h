@@ -14,7 +14,6 @@ namespace tri {
 
 struct Source {
   Scanner scan;
-  std::string name;  // for messages: "the input" or the quoted path
   int fd = -1;
   bool own = false;  // fd was opened here
   void* map = nullptr;
@@ -22,10 +21,16 @@ struct Source {
   uint64_t size = 0;  // bytes to read, when known (a regular file)
 };
 
+// What to say when a mapped file shrinks while it is read (another process
+// truncates it): the whole line for standard error, and the exit status.
+struct Shrank {
+  std::string line;
+  int status = 1;
+};
+
 // Opens path, or standard input for "-". Returns 0, or the errno of a file
-// that cannot be opened. program names the messages of a mapped file that
-// shrinks while it is read, which end the program with status 1.
-int open_source(Source& src, const std::string& path, const char* program);
+// that cannot be opened.
+int open_source(Source& src, const std::string& path, const Shrank& shrank);
 void close_source(Source& src);
 
 }  // namespace tri

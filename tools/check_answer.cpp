@@ -14,8 +14,9 @@
 #include "lattice/answer.h"
 #include "lattice/cellset.h"
 #include "lattice/io.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 #include "programs/cli.h"
+#include "programs/input.h"
 
 using namespace tri;
 
@@ -43,22 +44,11 @@ const char kHelp[] =
 
 const int kUnreadable = 2;
 
-[[noreturn]] void bad(const std::string& what) {
-  std::fprintf(stderr, "check_answer: error: %s\n", what.c_str());
-  std::exit(kUnreadable);
-}
-
-struct Operand {
-  int fd;
-  std::string name;    // before a message about the text: "d.txt: line 2 ..."
-  std::string quoted;  // inside one about the file: "cannot read 'd.txt'"
-};
-
-Operand open_operand(const std::string& path) {
-  if (path == "-") return {0, "standard input", "standard input"};
+int open_answer(const std::string& path) {
+  if (path == "-") return 0;
   int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) bad("cannot open '" + path + "': " + std::strerror(errno));
-  return {fd, path, "'" + path + "'"};
+  if (fd < 0) fail("cannot open '" + path + "': " + std::strerror(errno), kUnreadable);
+  return fd;
 }
 
 std::string cell_text(Cell c) { return std::to_string(c.x) + " " + std::to_string(c.y); }
@@ -73,21 +63,17 @@ int main(int argc, char** argv) {
   if (paths.size() == 1) paths.push_back("-");
   if (paths[0] == "-" && paths[1] == "-") usage("only one of INSTANCE and ANSWER can be standard input");
 
-  Operand in = open_operand(paths[0]), an = open_operand(paths[1]);
-  Scanner s = scan_fd(in.fd);
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  ReadReport rep = read_text(s, n, cost, gamma, xy, cell_limit());
-  if (s.read_errno) bad("cannot read " + in.quoted + ": " + std::strerror(s.read_errno));
-  if (rep.kind == ReadReport::kError) bad(in.name + ": " + rep.message);
-  for (const std::string& w : rep.warnings) warn(in.name + ": " + w);
+  // An answer that cannot be opened is said before the instance is read.
+  int answer_fd = open_answer(paths[1]);
+  Instance in = read_input(paths[0], tool_names(paths[0]), {cell_limit(), 1, nullptr, {}}, kUnreadable);
+  const std::vector<Cell>& xy = in.cells;
 
+  InputNames names = tool_names(paths[1]);
   std::string text;
-  if (int e = read_all(an.fd, text)) bad("cannot read " + an.quoted + ": " + std::strerror(e));
+  if (int e = read_all(answer_fd, text)) fail("cannot read " + names.file + ": " + std::strerror(e), kUnreadable);
   Answer answer;
   std::string malformed = read_answer(text, answer);
-  if (!malformed.empty()) bad(an.name + ": " + malformed);
+  if (!malformed.empty()) fail(names.text + malformed, kUnreadable);
   const std::vector<Cell>& removed = answer.cells;
 
   CellSet all = make_set(xy), left = make_set(xy);
@@ -105,25 +91,13 @@ int main(int argc, char** argv) {
     }
     erase(left, c);
   }
-  auto triangles = [](const CellSet& set, std::vector<std::string>* name) {
-    uint64_t t = 0;
-    for_each_cell(set, [&](Cell p) {
-      unsigned m = anchored(around_mask(set, p));
-      for (int k = 0; k < 2; ++k) {
-        if (!((m >> k) & 1)) continue;
-        int d = anchor_dir(k);
-        if (name && t < 3) {
-          Cell a, b;
-          around(p, d, a), around(p, d + 1, b);
-          name->push_back("triangle " + cell_text(p) + ", " + cell_text(a) + ", " + cell_text(b) + " is left");
-        }
-        ++t;
-      }
-    });
-    return t;
-  };
-  uint64_t before = triangles(all, nullptr), after = triangles(left, &problems);
-  std::string out = "cells " + std::to_string(n) + ", triangles " + std::to_string(before) + ", removed " +
+  uint64_t before = count_triangles(all), after = 0;
+  for_each_triangle(left, [&](Cell p, int d) {
+    if (after++ >= 3) return;
+    auto [a, b, c] = corners(p, d);
+    problems.push_back("triangle " + cell_text(a) + ", " + cell_text(b) + ", " + cell_text(c) + " is left");
+  });
+  std::string out = "cells " + std::to_string(in.n) + ", triangles " + std::to_string(before) + ", removed " +
                     std::to_string(removed.size()) + ", triangles left " + std::to_string(after) + ": " +
                     (problems.empty() ? "valid" : "not valid") + "\n";
   for (const std::string& p : problems) out += "  " + p + "\n";

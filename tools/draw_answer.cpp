@@ -16,6 +16,7 @@
 #include "lattice/answer.h"
 #include "lattice/io.h"
 #include "programs/cli.h"
+#include "programs/input.h"
 
 namespace tri {
 
@@ -88,21 +89,6 @@ int open_input(const std::string& path) {
   return fd;
 }
 
-std::vector<Cell> read_cells(const std::string& path, int32_t& n) {
-  int fd = open_input(path);
-  Scanner s = scan_fd(fd);
-  int32_t cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  // The cells, the set, its ranks and a flag byte, with room to spare.
-  ReadReport r = read_text(s, n, cost, gamma, xy, cell_limit(24));
-  if (s.read_errno) fail("cannot read " + quoted(path) + ": " + std::strerror(s.read_errno));
-  if (r.kind == ReadReport::kError) fail(shown(path) + ": " + r.message);
-  for (const std::string& w : r.warnings) warn(shown(path) + ": " + w);
-  if (fd != 0) ::close(fd);
-  return xy;
-}
-
 Answer read_answer_file(const std::string& path) {
   int fd = open_input(path);
   std::string text;
@@ -131,8 +117,8 @@ void write_all(const std::string& path, const std::string& text) {
 
 int run(int argc, char** argv) {
   Options o = parse(argc, argv);
-  int32_t n = 0;
-  std::vector<Cell> xy = read_cells(o.files[0], n);
+  // The cells, the set, its ranks and a flag byte, with room to spare.
+  std::vector<Cell> xy = read_input(o.files[0], tool_names(o.files[0]), {cell_limit(24), 1, nullptr, {}}).cells;
   std::vector<Answer> answers;
   if (o.files.size() > 1) answers.push_back(read_answer_file(o.files[1]));
   if (o.has_diff) answers.push_back(read_answer_file(o.diff));

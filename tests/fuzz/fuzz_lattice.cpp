@@ -9,7 +9,7 @@
 #include "cover/cover.h"
 #include "exact/search.h"
 #include "lattice/io.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 #include "programs/list.h"
 #include "tests/fuzz/input.h"
 
@@ -38,10 +38,9 @@ std::vector<Cell> answer(const Program& p, const std::vector<Cell>& xy) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input = fuzz_input(data, size);
   Scanner& s = input.scanner;
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  if (read_text(s, n, cost, gamma, xy, 3000).kind == ReadReport::kError) return 0;
+  Instance in = read_text(s, 3000);
+  if (in.report.kind == ReadReport::kError) return 0;
+  const std::vector<Cell>& xy = in.cells;
 
   size_t best = 0;
   for (const Program& p : heuristic_programs()) {

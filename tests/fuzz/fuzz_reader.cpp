@@ -14,10 +14,11 @@ using namespace tri;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input = fuzz_input(data, size);
   Scanner& s = input.scanner;
-  int32_t n = 0, cost = 0;
-  double gamma = 0;
-  std::vector<Cell> xy;
-  ReadReport rep = read_text(s, n, cost, gamma, xy, 4096);
+  Instance got = read_text(s, 4096);
+  int32_t n = got.n, cost = got.cost;
+  double gamma = got.gamma;
+  const std::vector<Cell>& xy = got.cells;
+  const ReadReport& rep = got.report;
 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   int32_t wn = 0, wcost = 0;

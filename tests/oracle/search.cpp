@@ -6,7 +6,7 @@
 #include <array>
 #include <numeric>
 
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 
 namespace tri::oracle {
 
@@ -296,15 +296,12 @@ OracleResult oracle_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
     Cell p = xy[i];
     int32_t sp = slot_of(set, p);
     if (first_pos[size_t(sp)] != int32_t(i)) continue;
-    unsigned m = anchored(around_mask(set, p));
-    for (int k = 0; k < 2; ++k) {
-      if (!((m >> k) & 1)) continue;
-      int d = anchor_dir(k);
+    for_each_anchored(set, p, [&](int d) {
       std::array<int32_t, 3> t{sp, around_slot(set, p, d), around_slot(set, p, d + 1)};
       tris.push_back(t);
       up[size_t(find_root(up, t[1]))] = find_root(up, t[0]);
       up[size_t(find_root(up, t[2]))] = find_root(up, t[0]);
-    }
+    });
   }
   // Group the triangles by their root.
   std::vector<int32_t> group_of(D, -1), local(D, -1);
@@ -328,15 +325,11 @@ OracleResult oracle_cover(const std::vector<Cell>& xy, uint64_t step_limit) {
       g.pos.push_back(first_pos[size_t(cells[k])]);
       g.cls.push_back(uint8_t(color_class(xy[size_t(g.pos.back())])));
     }
-    std::vector<int32_t> count(cells.size() + 1, 0);
     for (auto& t : g.tri)
-      for (int32_t& c : t) c = local[size_t(c)], ++count[size_t(c) + 1];
-    g.first.assign(cells.size() + 1, 0);
-    for (size_t k = 0; k < cells.size(); ++k) g.first[k + 1] = g.first[k] + count[k + 1];
-    g.list.resize(size_t(g.first.back()));
-    std::vector<int32_t> fill(g.first.begin(), g.first.end() - 1);
-    for (size_t t = 0; t < g.tri.size(); ++t)
-      for (int32_t c : g.tri[t]) g.list[size_t(fill[size_t(c)]++)] = int32_t(t);
+      for (int32_t& c : t) c = local[size_t(c)];
+    Lists<> of = triangles_of_cells(cells.size(), g.tri);
+    g.first = std::move(of.first);
+    g.list = std::move(of.items);
   }
   for (const Group& g : groups)
     if (!solve_group(g, step_limit, res.steps, res.positions)) return res;
