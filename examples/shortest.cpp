@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
   tri::Instance in = tri::load_instance(argc > 1 ? argv[1] : "-", {tri::cell_limit(64)});
   if (in.open_errno || in.read_errno || in.report.kind == tri::ReadReport::kError) return 1;
-  tri::ExactResult exact = tri::exact_cover(in.cells, 1'000'000'000);  // cells and step budget
+  tri::ExactResult exact = tri::exact_cover(in.cells, {.group_steps = 1'000'000'000});
   if (!exact.solved) return 1;
   std::vector<tri::Cell> shortest, blocks = tri::colors(in.cells), cover = tri::greedy(in.cells);
   for (int32_t k : exact.positions) shortest.push_back(in.cells[size_t(k)]);
