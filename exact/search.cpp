@@ -16,6 +16,7 @@
 #include "exact/relax.h"
 #include "lattice/triangle.h"
 #include "text/progress.h"
+#include "text/threads.h"
 
 namespace tri {
 
@@ -986,7 +987,8 @@ void on_threads(unsigned threads, size_t count, F f) {
     }
   };
   std::vector<std::thread> pool;
-  for (size_t w = 1; w < threads && w < count; ++w) pool.emplace_back(work, w);
+  for (size_t w = 1; w < threads && w < count && spawn(pool, work, w); ++w) {
+  }
   work(0);
   for (std::thread& t : pool) t.join();
 }

@@ -6,6 +6,7 @@
 #include "cover/cover.h"
 #include "lattice/io.h"
 #include "programs/driver.h"
+#include "text/threads.h"
 
 namespace tri {
 Program solve_best() {
@@ -18,10 +19,10 @@ Program solve_best() {
             // At once they need the sum of their memory, about 96 bytes a cell
             // against 64 one after the other: only where the machine has it.
             std::vector<Cell> a, b;
-            if (run.threads >= 2 && xy.size() <= cell_limit(96)) {
-              std::thread t([&] { a = colors(xy); });
+            std::vector<std::thread> t;
+            if (run.threads >= 2 && xy.size() <= cell_limit(96) && spawn(t, [&] { a = colors(xy); })) {
               b = greedy(xy);
-              t.join();
+              t[0].join();
             } else {
               a = colors(xy);
               b = greedy(xy);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace tri {
@@ -69,7 +70,10 @@ void progress_start(const char* name) {
   Line& l = line();
   if (l.thread.joinable() || !::isatty(2)) return;
   l.name = name;
-  l.thread = std::thread(run_line);
+  try {
+    l.thread = std::thread(run_line);
+  } catch (const std::system_error&) {  // no room for another thread: no line
+  }
 }
 
 void progress_phase(const char* phase, uint64_t total, bool bytes) {

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "text/threads.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,11 +29,15 @@ Scanner piece(const Scanner& s, const char* a, const char* b) {
   return t;
 }
 
+// f(j) for every piece j, each on a thread of its own where the system
+// starts one, the rest on this thread.
 template <class F>
 void on_threads(size_t count, F f) {
   std::vector<std::thread> pool;
-  for (size_t j = 1; j < count; ++j) pool.emplace_back(f, j);
+  size_t j = 1;
+  while (j < count && spawn(pool, f, j)) ++j;
   f(size_t{0});
+  for (; j < count; ++j) f(j);
   for (std::thread& t : pool) t.join();
 }
 
