@@ -36,7 +36,7 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
 
 Program exact_program(const char* name, TriangleTest test) {
   bool six = test == TriangleTest::kSixDirections;
-  Program p{name, "", 64, nullptr, true, {{"--max-steps", "N"}},
+  Program p{name, "", 224, nullptr, true, {{"--max-steps", "N"}},
             "  --max-steps N\n"
             "              the most search steps for one group of triangles that hang\n"
             "              together (default 1000000000, about ten seconds); then give up\n"};

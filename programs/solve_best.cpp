@@ -14,13 +14,13 @@ Program solve_best() {
           "Prints the shorter of two removal lists: the smallest colour class of every\n"
           "block between bridges (ascending), and the greedy cover by colour class (in\n"
           "removal order); the cover list on a tie.\n",
-          64, [](std::vector<Cell>& xy, Run& run) {
+          72, [](std::vector<Cell>& xy, Run& run) {
             // The strategies share nothing but the cells, which they only read.
-            // At once they need the sum of their memory, about 96 bytes a cell
-            // against 64 one after the other: only where the machine has it.
+            // At once they need the sum of their memory, about 112 bytes a cell
+            // against 72 one after the other: only where the machine has it.
             std::vector<Cell> a, b;
             std::vector<std::thread> t;
-            if (run.threads >= 2 && xy.size() <= cell_limit(96) && spawn(t, [&] { a = colors(xy); })) {
+            if (run.threads >= 2 && xy.size() <= cell_limit(112) && spawn(t, [&] { a = colors(xy); })) {
               b = greedy(xy);
               t[0].join();
             } else {
