@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "text/cpu.h"
 #include "text/threads.h"
 
 #if defined(__SSE2__)
@@ -41,9 +42,8 @@ void on_threads(size_t count, F f) {
   for (std::thread& t : pool) t.join();
 }
 
-}  // namespace
-
-size_t count_words(const char* a, const char* b, bool after_space) {
+// count_words, built for the baseline and for the fast kernels.
+__attribute__((always_inline)) inline size_t count_words_body(const char* a, const char* b, bool after_space) {
   size_t words = 0;
   bool in = !after_space;
 #if defined(__SSE2__)
@@ -67,6 +67,10 @@ size_t count_words(const char* a, const char* b, bool after_space) {
   }
   return words;
 }
+
+}  // namespace
+
+TRI_KERNEL(size_t, count_words, (const char* a, const char* b, bool after_space), (a, b, after_space))
 
 size_t scan_ints_split(Scanner& s, void* out, size_t want, Glue& glue, unsigned threads, size_t first,
                        size_t min_piece) {
