@@ -1,6 +1,5 @@
 #include "text/cpu.h"
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,19 +18,11 @@ bool choose() {
 #endif
 }
 
-__attribute__((always_inline)) inline uint64_t count_bits_body(const uint64_t* words, size_t count) {
-  uint64_t total = 0;
-  for (size_t i = 0; i < count; ++i) total += uint64_t(std::popcount(words[i]));
-  return total;
-}
-
 }  // namespace
 
 bool fast_kernels() {
   static const bool fast = choose();
   return fast;
 }
-
-TRI_KERNEL(uint64_t, count_bits, (const uint64_t* words, size_t count), (words, count))
 
 }  // namespace tri

@@ -5,9 +5,6 @@
 // run both and compare their bytes). Cost: one test of a flag per call.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #if defined(__x86_64__) && !(defined(__POPCNT__) && defined(__BMI__) && defined(__BMI2__))
 #define TRI_TWO_KERNELS 1
 #define TRI_FAST_TARGET __attribute__((target("popcnt,bmi,bmi2")))
@@ -23,15 +20,12 @@ namespace tri {
 // the baseline.
 bool fast_kernels();
 
-// The number of set bits in words[0 .. count).
-uint64_t count_bits(const uint64_t* words, size_t count);
-
 }  // namespace tri
 
 // Defines RET NAME PARAMS to run NAME##_body ARGS, compiled twice: a
 // function NAME##_body declared always inline holds the kernel.
 #if TRI_TWO_KERNELS
-#define TRI_KERNEL(RET, NAME, PARAMS, ARGS)                         \
+#define TRI_KERNEL(RET, NAME, PARAMS, ARGS)                                  \
   TRI_FAST_TARGET static RET NAME##_fast PARAMS { return NAME##_body ARGS; } \
   RET NAME PARAMS { return ::tri::fast_kernels() ? NAME##_fast ARGS : NAME##_body ARGS; }
 #else
