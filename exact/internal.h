@@ -28,6 +28,7 @@
 #include "exact/partition.h"
 #include "exact/relax.h"
 #include "exact/search.h"
+#include "text/threads.h"
 
 namespace tri::exact {
 
@@ -137,7 +138,8 @@ void on_threads(unsigned threads, size_t count, F f) {
     }
   };
   std::vector<std::thread> pool;
-  for (size_t w = 1; w < threads && w < count; ++w) pool.emplace_back(work, w);
+  for (size_t w = 1; w < threads && w < count && spawn(pool, work, w); ++w) {
+  }
   work(0);
   for (std::thread& t : pool) t.join();
 }

@@ -1,10 +1,16 @@
 #include "programs/cli.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+
+#include <unistd.h>
 
 #include "text/progress.h"
 
@@ -24,6 +30,34 @@ const char* g_name = "program";
   std::exit(0);
 }
 
+// An allocation that fails anywhere, on any thread, and is not caught on
+// the way ends the run with one line and status 1. Nothing is unwound or
+// flushed, so no part of a buffered answer reaches standard output.
+std::terminate_handler g_default_terminate = nullptr;
+
+[[noreturn]] void out_of_memory() {
+  static std::atomic_flag once;
+  if (once.test_and_set())  // another thread is already reporting it
+    for (;;) ::pause();
+  progress_clear();
+  char line[256];
+  int len = std::snprintf(line, sizeof line, "%s: error: not enough memory\n", g_name);
+  if (len > 0) (void)!::write(2, line, std::min(size_t(len), sizeof line - 1));
+  ::_exit(kExitBadInput);
+}
+
+void on_terminate() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    } catch (...) {
+    }
+  }
+  g_default_terminate();
+}
+
 const Option* find(const std::vector<Option>& options, const std::string& name) {
   for (const Option& o : options)
     if (name == o.name) return &o;
@@ -37,6 +71,7 @@ const char* program_name() { return g_name; }
 Args start(int argc, char** argv, const char* name, const std::string& help, const std::vector<Option>& options,
            size_t max_operands) {
   g_name = name;
+  if (!g_default_terminate) g_default_terminate = std::set_terminate(on_terminate);
   Args a;
   bool only_operands = false;
   for (int i = 1; i < argc; ++i) {

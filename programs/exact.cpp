@@ -38,7 +38,7 @@ Program exact_program(const char* name, TriangleTest test) {
                                   "              the most search steps for one group of triangles that hang\n"
                                   "              together (default " +
                                   std::to_string(kTuning.max_steps) + ", about ten seconds); then give up\n";
-  Program p{name, "", 64, nullptr, true, {{"--max-steps", "N"}}, help.c_str()};
+  Program p{name, "", 224, nullptr, true, {{"--max-steps", "N"}}, help.c_str()};
   p.check_args = [](const Args& a) { step_limit(a); };
   p.summary = std::string(
                   "Prints a smallest removal list; among those of that size, the one whose\n"

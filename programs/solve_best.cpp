@@ -6,6 +6,7 @@
 #include "cover/cover.h"
 #include "lattice/io.h"
 #include "programs/driver.h"
+#include "text/threads.h"
 
 namespace tri {
 Program solve_best() {
@@ -13,16 +14,16 @@ Program solve_best() {
           "Prints the shorter of two removal lists: the smallest colour class of every\n"
           "block between bridges (ascending), and the greedy cover by colour class (in\n"
           "removal order); the cover list on a tie.\n",
-          64, [](std::vector<Cell>& xy, Run& run) {
+          72, [](std::vector<Cell>& xy, Run& run) {
             // The strategies share nothing but the cells, which they only read.
-            // At once they need the sum of their memory, about 96 bytes a cell
-            // against 64 one after the other: only where the machine has it.
+            // At once they need the sum of their memory, about 112 bytes a cell
+            // against 72 one after the other: only where the machine has it.
             // The progress line shows the cover's share alone.
             std::vector<Cell> a, b;
-            if (run.threads >= 2 && xy.size() <= cell_limit(96)) {
-              std::thread t([&] { a = colors(xy); });
+            std::vector<std::thread> t;
+            if (run.threads >= 2 && xy.size() <= cell_limit(112) && spawn(t, [&] { a = colors(xy); })) {
               b = greedy(xy, run.progress);
-              t.join();
+              t[0].join();
             } else {
               a = colors(xy);
               b = greedy(xy, run.progress);

@@ -8,7 +8,7 @@ Program solve_class() {
   return {"solve_class",
           "Prints a removal list: the smallest colour class among the cells that lie\n"
           "in a triangle, in input order (a repeated cell counts and prints per copy).\n",
-          16, [](std::vector<Cell>& xy, Run& run) { return class_list(xy, run.progress); }};
+          28, [](std::vector<Cell>& xy, Run& run) { return class_list(xy, run.progress); }};
 }
 }  // namespace tri
 

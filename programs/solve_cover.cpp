@@ -8,7 +8,7 @@ Program solve_cover() {
   return {"solve_cover",
           "Prints a removal list: repeatedly the cell in the most surviving triangles,\n"
           "ties to the cell numbered first, in the order of removal.\n",
-          64, [](std::vector<Cell>& xy, Run& run) {
+          48, [](std::vector<Cell>& xy, Run& run) {
             Incidence inc = build_incidence(xy);
             std::vector<Cell>().swap(xy);  // the incidence holds all it needs
             return run_cover(inc, false, run.progress);

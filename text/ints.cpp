@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/cpu.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -113,7 +115,11 @@ ByteClasses classes_plain(const char* p) {
 
 ByteClasses classes(const char* p) { return classify(p); }
 
-size_t clean_run(const char*& pp, const char* e, char* out, size_t want) {
+namespace {
+
+// The kernel of clean_run, built for the baseline and again for the
+// instructions of the fast kernels.
+__attribute__((always_inline)) inline size_t clean_run_body(const char*& pp, const char* e, char* out, size_t want) {
   const char* p = pp;
   char* o = out;
   char* const oe = out + 4 * want;
@@ -204,6 +210,10 @@ size_t clean_run(const char*& pp, const char* e, char* out, size_t want) {
   pp = p;
   return size_t(o - out) / 4;
 }
+
+}  // namespace
+
+TRI_KERNEL(size_t, clean_run, (const char*& pp, const char* e, char* out, size_t want), (pp, e, out, want))
 
 size_t scan_ints(Scanner& s, void* out, size_t want, Glue& glue, size_t first) {
   char* o = static_cast<char*>(out);

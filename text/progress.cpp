@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace tri {
@@ -91,7 +92,10 @@ void progress_start(const char* name) {
   if (l.thread.joinable() || !::isatty(2)) return;
   l.name = name;
   catch_stop_signals();
-  l.thread = std::thread(run_line);
+  try {
+    l.thread = std::thread(run_line);
+  } catch (const std::system_error&) {  // no room for another thread: no line
+  }
 }
 
 Progress* progress_phase(const char* phase, uint64_t total, bool bytes) {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "text/cpu.h"
+
 namespace tri {
 
 Scanner scan_memory(const char* data, size_t size) {
@@ -29,7 +31,7 @@ Scanner scan_fd(int fd, size_t block) {
 namespace {
 
 // Eight bytes at a time: a byte of w ^ 0x0a.. is zero exactly at a line end.
-size_t count_lines(const char* a, const char* b) {
+__attribute__((always_inline)) inline size_t count_lines_body(const char* a, const char* b) {
   constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
   size_t k = 0;
   for (; b - a >= 8; a += 8) {
@@ -41,6 +43,8 @@ size_t count_lines(const char* a, const char* b) {
   for (; a < b; ++a) k += *a == '\n';
   return k;
 }
+
+TRI_KERNEL(size_t, count_lines, (const char* a, const char* b), (a, b))
 
 }  // namespace
 

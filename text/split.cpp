@@ -5,6 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "text/cpu.h"
+#include "text/threads.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,17 +30,20 @@ Scanner piece(const Scanner& s, const char* a, const char* b) {
   return t;
 }
 
+// f(j) for every piece j, each on a thread of its own where the system
+// starts one, the rest on this thread.
 template <class F>
 void on_threads(size_t count, F f) {
   std::vector<std::thread> pool;
-  for (size_t j = 1; j < count; ++j) pool.emplace_back(f, j);
+  size_t j = 1;
+  while (j < count && spawn(pool, f, j)) ++j;
   f(size_t{0});
+  for (; j < count; ++j) f(j);
   for (std::thread& t : pool) t.join();
 }
 
-}  // namespace
-
-size_t count_words(const char* a, const char* b, bool after_space) {
+// count_words, built for the baseline and for the fast kernels.
+__attribute__((always_inline)) inline size_t count_words_body(const char* a, const char* b, bool after_space) {
   size_t words = 0;
   bool in = !after_space;
 #if defined(__SSE2__)
@@ -61,6 +67,10 @@ size_t count_words(const char* a, const char* b, bool after_space) {
   }
   return words;
 }
+
+}  // namespace
+
+TRI_KERNEL(size_t, count_words, (const char* a, const char* b, bool after_space), (a, b, after_space))
 
 size_t scan_ints_split(Scanner& s, void* out, size_t want, Glue& glue, unsigned threads, size_t first,
                        size_t min_piece) {
