@@ -10,8 +10,7 @@ Program solve_cover() {
           "ties to the cell numbered first, in the order of removal.\n",
           64, [](std::vector<Cell>& xy, Run&) {
             Incidence inc = build_incidence(xy);
-            std::vector<Cell>().swap(xy);  // the incidence holds all it needs
-            return run_cover(inc, false);
+            return run_cover(inc, xy, false);
           }};
 }
 }  // namespace tri

@@ -109,7 +109,7 @@ TEST(Subsets, NeverLongerThanAHeuristic) {
     ExactResult r = exact_cover(xy, 1u << 30);
     ASSERT_TRUE(r.solved);
     Incidence inc = build_incidence(xy);
-    ASSERT_LE(r.positions.size(), run_cover(inc, false).size());
+    ASSERT_LE(r.positions.size(), run_cover(inc, xy, false).size());
     CellSet left = make_set(xy);
     for (int32_t k : r.positions) erase(left, xy[size_t(k)]);
     ASSERT_FALSE(has_triangle(left, TriangleTest::kAnchoredPairs));
