@@ -13,8 +13,8 @@ namespace tri {
 
 namespace {
 
-// Room after the last tag, so that a block of 64 can always be read.
-constexpr size_t kTagPad = 64;
+// Room after the last tag, so that the block of 64 after any can be read.
+constexpr size_t kTagPad = 128;
 
 // Calls f(bit, slot, cell) for every member of s in slot order. A bitmap's
 // rows are followed as the bits go, so no cell costs a division.
@@ -33,7 +33,28 @@ void for_each_member(const CellSet& s, F&& f) {
     }
 }
 
-size_t neighbour_slot(const CellSet& s, size_t b, int d) { return rank_at(s, step_bit(s, b, d)); }
+// The slots of the neighbours in the directions dirs (members all) of the
+// member at bit b and slot sp, in nb. In a bitmap the neighbours left and
+// right are the slots beside sp, and each of the rows above and below costs
+// one rank.
+void around_slots(const CellSet& s, size_t b, size_t sp, unsigned dirs, size_t nb[6]) {
+  if (!s.direct) {
+    for (; dirs; dirs &= dirs - 1) {
+      int d = std::countr_zero(dirs);
+      nb[d] = rank_at(s, step_bit(s, b, d));
+    }
+    return;
+  }
+  nb[0] = sp - 1, nb[3] = sp + 1;
+  if (dirs & 6) {
+    size_t up = b - s.stride;
+    nb[1] = rank_at(s, up), nb[2] = nb[1] + size_t(test_bit(s, up));
+  }
+  if (dirs & 48) {
+    size_t down = b + s.stride - 1;
+    nb[5] = rank_at(s, down), nb[4] = nb[5] + size_t(test_bit(s, down));
+  }
+}
 
 // The triangle at bit t of a cell is anchored at the cell itself (-1) or at
 // its neighbour in direction kAnchorDir[t]; the cell's call in it is key
@@ -118,10 +139,24 @@ Incidence build_incidence(const std::vector<Cell>& cells) {
     unsigned m = around_mask_at(s, b);
     unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
     uint64_t least = ~uint64_t{0};
-    for (unsigned t = tris; t; t &= t - 1) {
-      int d = std::countr_zero(t);
-      size_t a = kAnchorDir[d] < 0 ? sp : neighbour_slot(s, b, kAnchorDir[d]);
-      least = std::min(least, 6 * uint64_t(first[a]) + kCall[d]);
+    if (s.direct && tris) {
+      // All six at once, without a branch on the pattern: a slot past an
+      // end is read but not taken.
+      size_t up = b - s.stride, down = b + s.stride - 1, last = D - 1;
+      size_t a[6] = {sp, std::min(rank_at(s, up), last), std::min(sp + 1, last), sp,
+                     std::min(rank_at(s, down) + size_t(test_bit(s, down)), last), sp ? sp - 1 : 0};
+      for (int d = 0; d < 6; ++d) {
+        uint64_t k = 6 * uint64_t(first[a[d]]) + kCall[d];
+        least = std::min(least, k | (uint64_t((tris >> d) & 1) - 1));
+      }
+    } else {
+      size_t nb[6];
+      around_slots(s, b, sp, (tris & 2) | (tris & 4) << 1 | (tris & 16) | (tris & 32) >> 5, nb);
+      for (unsigned t = tris; t; t &= t - 1) {
+        int d = std::countr_zero(t);
+        size_t a = kAnchorDir[d] < 0 ? sp : nb[kAnchorDir[d]];
+        least = std::min(least, 6 * uint64_t(first[a]) + kCall[d]);
+      }
     }
     inc.triangles += unsigned(std::popcount(anchored(m)));
     inc.live[sp] = uint8_t(tris);
@@ -161,7 +196,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
     unsigned m = inc.live[sp];
     unsigned dirs = (m | (m << 1) | (m >> 5)) & 63;
     size_t nb[6];
-    for (unsigned d = dirs; d; d &= d - 1) nb[std::countr_zero(d)] = neighbour_slot(s, b, std::countr_zero(d));
+    around_slots(s, b, sp, dirs, nb);
     for (; m; m &= m - 1) {  // the triangle at bit d dies at both its other cells
       int d = std::countr_zero(m), e = (d + 1) % 6;
       size_t q = nb[d], r = nb[e];
@@ -191,25 +226,47 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
       }
       unsigned m = inc.live[sp], dirs = (m | (m << 1) | (m >> 5)) & 63;
       uint64_t mine = key_of(inc, sp);
+      size_t nb[6];
+      around_slots(s, top, sp, dirs, nb);
       bool waits = false;
       for (; dirs && !waits; dirs &= dirs - 1) {
-        size_t qb = step_bit(s, top, std::countr_zero(dirs)), q = rank_at(s, qb);
-        if (unsigned(inc.tag[q] >> 2) == k && key_of(inc, q) < mine) stack.push_back(qb), waits = true;
+        int d = std::countr_zero(dirs);
+        size_t q = nb[d];
+        if (unsigned(inc.tag[q] >> 2) == k && key_of(inc, q) < mine) stack.push_back(step_bit(s, top, d)), waits = true;
       }
       if (waits) continue;
       stack.pop_back();
       pick(sp, top);
     }
   };
+  // Every pick kills a triangle and holds a triangle's cell: room for the
+  // most there can be, whose pages are touched only as the list grows.
+  size_t row = s.direct && s.rows > 2 ? D / (s.rows - 2) : 0;  // slots in a row, about
   std::vector<Cell> removed;
+  removed.reserve(size_t(std::min<uint64_t>(inc.triangles, D - members[0][0] - members[1][0] - members[2][0])));
   for (unsigned k = 6; k >= 1; --k) {
     for (int g = by_class ? 2 : 0; g >= 0; --g) {
       auto left = [&] { return by_class ? members[g][k] : members[0][k] + members[1][k] + members[2][k]; };
       if (!left()) continue;
       uint8_t sel = by_class ? 0xff : 0xfc, want = uint8_t(by_class ? k * 4 + unsigned(g) : k * 4);
+      // A block of 64 slots ahead: its picks' words of the key bitmap, which
+      // lie anywhere unless the list is in lattice order, and the slots of
+      // the row below, which the picks' neighbours reach.
       size_t w = 0;
+      uint64_t next = match64(&inc.tag[0], sel, want);
       for (size_t at = 0; at < D && left(); at += 64) {
-        for (uint64_t m = match64(&inc.tag[at], sel, want); m; m &= m - 1) {
+        uint64_t now = next;
+        next = match64(&inc.tag[at + 64], sel, want);
+        for (uint64_t m = next; m; m &= m - 1) {
+          size_t sp = at + 64 + size_t(std::countr_zero(m));
+          if (sp < D) __builtin_prefetch(&picked[size_t(key_of(inc, sp) >> 6)], 1);
+        }
+        if (size_t ahead = at + row + 64; row && ahead + 64 < D) {
+          __builtin_prefetch(&inc.tag[ahead]);
+          __builtin_prefetch(&inc.live[ahead]);
+          for (int i = 0; i < 4; ++i) __builtin_prefetch(&inc.key[ahead + size_t(16 * i)]);
+        }
+        for (uint64_t m = now; m; m &= m - 1) {
           size_t sp = at + size_t(std::countr_zero(m));
           if (sp >= D || (inc.tag[sp] & sel) != want) continue;  // past the end, or settled already
           while (w + 1 < s.words.size() && size_t(s.base[w + 1]) <= sp) ++w;
@@ -221,6 +278,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
         }
       }
       for (size_t i = lo; i <= hi && i < picked.size(); ++i) {
+        if (i + 8 < picked.size()) __builtin_prefetch(&cells[std::min(cells.size() - 1, (i + 8) * 64 / 6)]);
         for (uint64_t m = picked[i]; m; m &= m - 1) removed.push_back(cell_of_key(cells, i * 64 + size_t(std::countr_zero(m))));
         picked[i] = 0;
       }
