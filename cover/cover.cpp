@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "lattice/prefault.h"
 #include "lattice/triangle.h"
 
 namespace tri {
@@ -108,12 +109,18 @@ Cell cell_of_key(const std::vector<Cell>& cells, uint64_t k) {
 
 }  // namespace
 
-Incidence build_incidence(const std::vector<Cell>& cells) {
+Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   Incidence inc;
   inc.set = make_set(cells);
   const CellSet& s = inc.set;
   size_t D = size_t(rank_cells(inc.set));
   inc.keys = 6 * uint64_t(cells.size());
+  // The slot arrays' pages are fetched while the list is read.
+  Prefault ahead;
+  inc.live.reserve(D);
+  inc.tag.reserve(D + kTagPad);
+  inc.key.reserve(D);
+  if (threads > 1) prefault(ahead, {{inc.key.data(), D * 4}, {inc.live.data(), D}, {inc.tag.data(), D}});
   // Each member's first position in the list: the one pass in list order,
   // fetching a few cells ahead, since in a scattered order each lands
   // anywhere.
@@ -241,7 +248,6 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
   };
   // Every pick kills a triangle and holds a triangle's cell: room for the
   // most there can be, whose pages are touched only as the list grows.
-  size_t row = s.direct && s.rows > 2 ? D / (s.rows - 2) : 0;  // slots in a row, about
   std::vector<Cell> removed;
   removed.reserve(size_t(std::min<uint64_t>(inc.triangles, D - members[0][0] - members[1][0] - members[2][0])));
   for (unsigned k = 6; k >= 1; --k) {
@@ -251,8 +257,9 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
       uint8_t sel = by_class ? 0xff : 0xfc, want = uint8_t(by_class ? k * 4 + unsigned(g) : k * 4);
       // A block of 64 slots ahead: its picks' words of the key bitmap, which
       // lie anywhere unless the list is in lattice order, and the slots of
-      // the row below, which the picks' neighbours reach.
-      size_t w = 0;
+      // the row below the last pick (below), which the picks' neighbours
+      // reach.
+      size_t w = 0, below = 0;
       uint64_t next = match64(&inc.tag[0], sel, want);
       for (size_t at = 0; at < D && left(); at += 64) {
         uint64_t now = next;
@@ -261,7 +268,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
           size_t sp = at + 64 + size_t(std::countr_zero(m));
           if (sp < D) __builtin_prefetch(&picked[size_t(key_of(inc, sp) >> 6)], 1);
         }
-        if (size_t ahead = at + row + 64; row && ahead + 64 < D) {
+        if (size_t ahead = below + 64; below && ahead + 64 < D) {
           __builtin_prefetch(&inc.tag[ahead]);
           __builtin_prefetch(&inc.live[ahead]);
           for (int i = 0; i < 4; ++i) __builtin_prefetch(&inc.key[ahead + size_t(16 * i)]);
@@ -271,6 +278,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
           if (sp >= D || (inc.tag[sp] & sel) != want) continue;  // past the end, or settled already
           while (w + 1 < s.words.size() && size_t(s.base[w + 1]) <= sp) ++w;
           size_t b = w * 64 + select_bit(s.words[w], unsigned(sp - size_t(s.base[w])));
+          if (s.direct) below = rank_at(s, b + s.stride);
           if (by_class)
             pick(sp, b);
           else
@@ -288,8 +296,8 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
   return removed;
 }
 
-std::vector<Cell> greedy(const std::vector<Cell>& xy) {
-  Incidence inc = build_incidence(xy);
+std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads) {
+  Incidence inc = build_incidence(xy, threads);
   return run_cover(inc, xy, true);
 }
 

@@ -52,7 +52,8 @@ struct Incidence {
   uint64_t keys = 0;             // 6 * the length of the list
 };
 
-Incidence build_incidence(const std::vector<Cell>& cells);
+// threads above 1 lets a helper fetch the fresh pages ahead.
+Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads = 1);
 
 // The numbered cells in the order of their numbers.
 std::vector<Cell> numbered(const Incidence& inc);
@@ -63,6 +64,6 @@ std::vector<Cell> numbered(const Incidence& inc);
 std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class);
 
 // The cover strategy of the reference solver: the class rule.
-std::vector<Cell> greedy(const std::vector<Cell>& xy);
+std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads = 1);
 
 }  // namespace tri

@@ -8,8 +8,8 @@ Program solve_cover() {
   return {"solve_cover",
           "Prints a removal list: repeatedly the cell in the most surviving triangles,\n"
           "ties to the cell numbered first, in the order of removal.\n",
-          64, [](std::vector<Cell>& xy, Run&) {
-            Incidence inc = build_incidence(xy);
+          64, [](std::vector<Cell>& xy, Run& run) {
+            Incidence inc = build_incidence(xy, run.threads);
             return run_cover(inc, xy, false);
           }};
 }
