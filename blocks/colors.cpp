@@ -4,6 +4,7 @@
 #include <bit>
 #include <limits>
 
+#include "lattice/prefault.h"
 #include "lattice/sort.h"
 
 namespace tri {
@@ -44,7 +45,7 @@ unsigned neighbour_bits(const std::vector<uint64_t>& w, size_t b, size_t stride)
 struct State {
   Search& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
-  std::vector<Open> stack;
+  big_vector<Open> stack;
   int32_t entries = 0;
 };
 
@@ -53,9 +54,9 @@ struct State {
 void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   const CellSet& set = st.out.set;
   int32_t e = st.entries++;
-  st.out.bit[size_t(e)] = b;
-  st.out.par[size_t(e)] = pe;
-  st.out.cls[size_t(e)] = uint8_t(cls | kNoClass << 2);
+  st.out.bit.push_back(b);
+  st.out.par.push_back(pe);
+  st.out.cls.push_back(uint8_t(cls | kNoClass << 2));
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
   unsigned present = around_mask_at(set, b), visited = 0;
   if (set.direct) {
@@ -156,12 +157,26 @@ bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
 
 }  // namespace
 
-Search search(const std::vector<Cell>& xy) {
+Search search(const std::vector<Cell>& xy, unsigned threads) {
   Search out;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
   out.pos.assign(cells, -1);
   State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
+  // Room for every cell at once (a chain), so the stack never moves; pages
+  // that the search never reaches are never touched. While the positions
+  // are read, a helper fetches the pages of the record and of the stack as
+  // deep as a search of a blob reaches (about half its cells).
+  st.stack.reserve(cells + 1);
+  out.bit.reserve(cells);
+  out.par.reserve(cells);
+  out.cls.reserve(cells);
+  Prefault fetch;
+  if (threads > 1)
+    prefault(fetch, {{out.bit.data(), cells * sizeof(uint64_t)},
+                     {out.par.data(), cells * sizeof(int32_t)},
+                     {out.cls.data(), cells},
+                     {st.stack.data(), (cells / 2 + 1) * sizeof(Open)}});
   // The last copy of each cell from the end; the earlier copies, ascending.
   // In any order but the set's the cells are far apart: their words are
   // fetched two steps ahead, their positions one.
@@ -185,12 +200,6 @@ Search search(const std::vector<Cell>& xy) {
       l = int32_t(i);
   }
   std::reverse(copies.begin(), copies.end());
-  // Room for every cell at once (a chain), so the stack never moves; pages
-  // that the search never reaches are never touched.
-  st.stack.reserve(cells + 1);
-  out.bit.resize(cells);
-  out.par.resize(cells);
-  out.cls.resize(cells);
   size_t next_copy = 0;
   for (size_t i = 0; i < xy.size(); ++i) {
     if (far && i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
@@ -209,8 +218,9 @@ std::vector<Cell> walks(Search& s) {
   size_t cells = s.bit.size();
   // Per entry, once its parent is done: low the lowest position at or above
   // it in its block, cls bits 4-6 the classes removed by the walks that
-  // gather it.
-  std::vector<int32_t> low(cells);
+  // gather it. low takes par's place: a parent comes first, and an entry's
+  // parent is read before its low is written.
+  big_vector<int32_t>& low = s.par;
   std::vector<uint64_t> removed(s.set.words.size(), 0);
   // The positions come by rank, near in the set but not in entry order:
   // fetched well ahead, since nothing else waits on them.
@@ -231,8 +241,8 @@ std::vector<Cell> walks(Search& s) {
   return ascending(s.set, removed);
 }
 
-std::vector<Cell> colors(const std::vector<Cell>& xy) {
-  Search s = search(xy);
+std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads) {
+  Search s = search(xy, threads);
   return walks(s);
 }
 

@@ -36,6 +36,7 @@
 
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
+#include "lattice/pages.h"
 
 namespace tri {
 
@@ -44,19 +45,20 @@ inline constexpr uint8_t kNoClass = 3;
 // The search's record, one entry per distinct cell, in the order entered.
 struct Search {
   CellSet set;                // the cells, ranked
-  std::vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
-  std::vector<uint64_t> bit;  // the cell's bit in set
-  std::vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
-  std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
+  big_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
+  big_vector<uint64_t> bit;  // the cell's bit in set
+  big_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
+  big_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
 };
 
-Search search(const std::vector<Cell>& xy);
+// threads above 1 lets a helper fetch the record's fresh pages ahead.
+Search search(const std::vector<Cell>& xy, unsigned threads = 1);
 
 // The removal list from a finished search, ascending, each cell once. Uses
-// up cls.
+// up par and cls.
 std::vector<Cell> walks(Search& s);
 
 // The removal list of the block strategy, ascending, each cell once.
-std::vector<Cell> colors(const std::vector<Cell>& xy);
+std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads = 1);
 
 }  // namespace tri

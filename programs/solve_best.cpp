@@ -17,14 +17,17 @@ Program solve_best() {
             // The strategies share nothing but the cells, which they only read.
             // At once they need the sum of their memory, about 96 bytes a cell
             // against 64 one after the other: only where the machine has it.
+            // Each fetches its fresh pages on a helper of its own where
+            // threads are left for one.
             std::vector<Cell> a, b;
             if (run.threads >= 2 && xy.size() <= cell_limit(96)) {
-              std::thread t([&] { a = colors(xy); });
-              b = greedy(xy);
+              unsigned each = run.threads >= 4 ? 2 : 1;  // threads for each, helper included
+              std::thread t([&] { a = colors(xy, each); });
+              b = greedy(xy, each);
               t.join();
             } else {
-              a = colors(xy);
-              b = greedy(xy);
+              a = colors(xy, run.threads);
+              b = greedy(xy, run.threads);
             }
             return b.size() > a.size() ? a : b;
           }};

@@ -7,7 +7,7 @@ Program solve_blocks() {
   return {"solve_blocks",
           "Prints a removal list: the smallest colour class of every block between\n"
           "bridges of the neighbour graph, ascending (x, then y), each cell once.\n",
-          64, [](std::vector<Cell>& xy, Run&) { return colors(xy); }};
+          64, [](std::vector<Cell>& xy, Run& run) { return colors(xy, run.threads); }};
 }
 }  // namespace tri
 

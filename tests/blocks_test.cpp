@@ -163,6 +163,7 @@ TEST(Blocks, SearchMatchesRecursiveFormOnWidePatches) {
     Search s = search(lit.xy);
     ASSERT_EQ(record(s), literal_record(lit)) << round;
     ASSERT_EQ(walks(s), want) << round;
+    ASSERT_EQ(colors(lit.xy, 4), want) << round;  // with a helper fetching pages
   }
 }
 

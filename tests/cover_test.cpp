@@ -152,7 +152,7 @@ TEST(Cover, LargeListsMatchTheLiteralLoop) {
         ASSERT_EQ(inc.tag[sp], lit.cell_tris[c].size() * 4 + size_t(color_class(ids[c])));
       }
       for (bool by_class : {false, true}) {
-        Incidence again = build_incidence(cells);
+        Incidence again = build_incidence(cells, by_class ? 4 : 1);  // with and without a helper
         ASSERT_EQ(run_cover(again, cells, by_class), literal_cover(lit, by_class)) << round << " " << by_class;
       }
     }
