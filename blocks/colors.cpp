@@ -1,6 +1,7 @@
 #include "blocks/colors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
 
@@ -47,6 +48,9 @@ struct State {
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
   big_vector<Open> stack;
   int32_t entries = 0;
+  bool wide = false;                     // bits past 32 bits: bit_high is kept
+  std::atomic<size_t>* depth = nullptr;  // where the helper learns the stack's reach
+  size_t told = 0;                       // the reach last told
 };
 
 // Enters the cell at bit b, whose parent is the open cell with entry pe
@@ -54,7 +58,8 @@ struct State {
 void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   const CellSet& set = st.out.set;
   int32_t e = st.entries++;
-  st.out.bit.push_back(b);
+  st.out.bit.push_back(uint32_t(b));
+  if (st.wide) st.out.bit_high.push_back(uint8_t(b >> 32));
   st.out.par.push_back(pe);
   st.out.cls.push_back(uint8_t(cls | kNoClass << 2));
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
@@ -73,6 +78,10 @@ void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   Open o{e, std::popcount(above), {0, 0, 0}, uint8_t(present & ~visited), cls};
   o.cnt[cls] = 1;
   st.stack.push_back(o);
+  if (st.stack.size() > st.told && st.depth) {
+    st.told = st.stack.size() + 16384;
+    st.depth->store(st.stack.size() * sizeof(Open), std::memory_order_relaxed);
+  }
 }
 
 // The search tree from the cell at bit b: a root, or an earlier copy of a
@@ -88,7 +97,7 @@ void tree(State& st, size_t b, uint8_t cls, bool copy) {
     if (o.left) {
       int d = std::countr_zero(unsigned(o.left));
       o.left = uint8_t(o.left & (o.left - 1));
-      size_t nb = step_bit(set, o.e < 0 ? b : size_t(st.out.bit[size_t(o.e)]), d);
+      size_t nb = step_bit(set, o.e < 0 ? b : bit_of(st.out, size_t(o.e)), d);
       if (bit_set(st.seen, nb)) {  // entered below since: an edge from below ends here
         --o.cross;
         continue;
@@ -164,19 +173,21 @@ Search search(const std::vector<Cell>& xy, unsigned threads) {
   out.pos.assign(cells, -1);
   State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
   // Room for every cell at once (a chain), so the stack never moves; pages
-  // that the search never reaches are never touched. While the positions
-  // are read, a helper fetches the pages of the record and of the stack as
-  // deep as a search of a blob reaches (about half its cells).
+  // that the search never reaches are never touched. From the time the
+  // positions are read, a helper fetches the pages of the record, and those
+  // of the stack a little deeper than the search has gone.
   st.stack.reserve(cells + 1);
   out.bit.reserve(cells);
+  st.wide = out.set.words.size() >= (size_t{1} << 26);
+  if (st.wide) out.bit_high.reserve(cells);
   out.par.reserve(cells);
   out.cls.reserve(cells);
   Prefault fetch;
-  if (threads > 1)
-    prefault(fetch, {{out.bit.data(), cells * sizeof(uint64_t)},
-                     {out.par.data(), cells * sizeof(int32_t)},
-                     {out.cls.data(), cells},
-                     {st.stack.data(), (cells / 2 + 1) * sizeof(Open)}});
+  if (threads > 1) {
+    prefault(fetch, {{out.bit.data(), cells * sizeof(uint32_t)}, {out.par.data(), cells * sizeof(int32_t)}, {out.cls.data(), cells}},
+             {st.stack.data(), (cells + 1) * sizeof(Open)}, size_t{8} << 20);
+    st.depth = &fetch.used;
+  }
   // The last copy of each cell from the end; the earlier copies, ascending.
   // In any order but the set's the cells are far apart: their words are
   // fetched two steps ahead, their positions one.
@@ -226,8 +237,9 @@ std::vector<Cell> walks(Search& s) {
   // fetched well ahead, since nothing else waits on them.
   constexpr size_t ahead = 32;
   for (size_t e = 0; e < cells; ++e) {
-    if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, s.bit[e + ahead])]);
-    int32_t own = s.pos[rank_at(s.set, s.bit[e])];
+    if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, bit_of(s, e + ahead))]);
+    size_t b = bit_of(s, e);
+    int32_t own = s.pos[rank_at(s.set, b)];
     int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
     unsigned mask = 0;
     if (p >= 0) lowest = low[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
@@ -236,7 +248,7 @@ std::vector<Cell> walks(Search& s) {
     if (own < lowest && k != kNoClass) mask |= 1u << k;
     low[e] = std::min(lowest, own);
     s.cls[e] = uint8_t((c & 15) | mask << 4);
-    if ((mask >> (c & 3)) & 1) removed[s.bit[e] >> 6] |= uint64_t{1} << (s.bit[e] & 63);
+    if ((mask >> (c & 3)) & 1) removed[b >> 6] |= uint64_t{1} << (b & 63);
   }
   return ascending(s.set, removed);
 }

@@ -26,9 +26,11 @@
 // pass in entry order decides that for every cell, a removal bitmap keeps
 // each cell once, and one counting sort by x puts the answer in order.
 //
-// Cost: O(n) time; per distinct cell 13 bytes of entry record, 4 bytes of
-// positions by rank and 4 more in the walk pass, 24 bytes per open cell of
-// the stack, and three bitmaps of the cell set's size.
+// Cost: O(n) time; per distinct cell 9 bytes of entry record (one more for
+// a set of 2^32 bits or more) and 4 bytes of positions by rank, 24 bytes
+// per open cell of the stack, and three bitmaps of the cell set's size.
+// With threads, a helper fetches the record's and the stack's fresh pages
+// ahead of the search.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +48,17 @@ inline constexpr uint8_t kNoClass = 3;
 struct Search {
   CellSet set;                // the cells, ranked
   big_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
-  big_vector<uint64_t> bit;  // the cell's bit in set
+  big_vector<uint32_t> bit;  // the cell's bit in set (bits 0-31)
+  big_vector<uint8_t> bit_high;  // bits 32-39 of it; empty while the set has fewer than 2^32 bits
   big_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
   big_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoClass: none)
 };
 
 // threads above 1 lets a helper fetch the record's fresh pages ahead.
+inline size_t bit_of(const Search& s, size_t e) {
+  return s.bit_high.empty() ? size_t(s.bit[e]) : size_t(s.bit[e]) | size_t(s.bit_high[e]) << 32;
+}
+
 Search search(const std::vector<Cell>& xy, unsigned threads = 1);
 
 // The removal list from a finished search, ascending, each cell once. Uses
