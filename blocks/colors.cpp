@@ -5,6 +5,7 @@
 #include <bit>
 #include <limits>
 
+#include "lattice/parts.h"
 #include "lattice/prefault.h"
 #include "lattice/sort.h"
 
@@ -188,38 +189,51 @@ Search search(const std::vector<Cell>& xy, unsigned threads) {
              {st.stack.data(), (cells + 1) * sizeof(Open)}, size_t{8} << 20);
     st.depth = &fetch.used;
   }
-  // The last copy of each cell from the end; the earlier copies, ascending.
-  // In any order but the set's the cells are far apart: their words are
-  // fetched two steps ahead, their positions one.
-  // In the set's own order they are near, and fetching costs more than
-  // it saves: a sample of the input decides.
+  // Each cell's last position, the list cut into parts on the threads. In
+  // any order but the set's the cells are far apart: their words are
+  // fetched two steps ahead, their positions one. In the set's own order
+  // they are near, and fetching costs more than it saves: a sample of the
+  // input decides.
   constexpr size_t ahead = 16;
   const CellSet& set = out.set;
   bool far = scattered(set, xy);
-  std::vector<int32_t> copies;
-  for (size_t i = xy.size(); i-- > 0;) {
-    if (far && i >= 2 * ahead) {
-      size_t b = bit_index(set, xy[i - 2 * ahead]);
-      __builtin_prefetch(&set.words[b >> 6]);
-      __builtin_prefetch(&set.base[b >> 6]);
+  // Every position but a cell's last is marked here once: when a later one
+  // replaces it, or when it finds a later one in place.
+  std::vector<uint64_t> copies(xy.size() / 64 + 1, 0);
+  in_parts(xy.size(), threads, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (far && i + 2 * ahead < to) {
+        size_t b = bit_index(set, xy[i + 2 * ahead]);
+        __builtin_prefetch(&set.words[b >> 6]);
+        __builtin_prefetch(&set.base[b >> 6]);
+      }
+      if (far && i + ahead < to) __builtin_prefetch(&out.pos[member_slot(set, xy[i + ahead])], 1);
+      int32_t& l = out.pos[member_slot(set, xy[i])];
+      int32_t copy = -1;  // the position that this one shows to be an earlier copy
+      if (threads == 1) {
+        copy = l, l = int32_t(i);
+      } else {
+        std::atomic_ref<int32_t> last(l);
+        int32_t was = last.load(std::memory_order_relaxed);
+        while (was < int32_t(i) && !last.compare_exchange_weak(was, int32_t(i), std::memory_order_relaxed)) {
+        }
+        copy = std::min(was, int32_t(i));
+      }
+      if (copy < 0) continue;
+      uint64_t bit = uint64_t{1} << (copy & 63);
+      if (threads == 1)
+        copies[size_t(copy) >> 6] |= bit;
+      else
+        std::atomic_ref<uint64_t>(copies[size_t(copy) >> 6]).fetch_or(bit, std::memory_order_relaxed);
     }
-    if (far && i >= ahead) __builtin_prefetch(&out.pos[member_slot(set, xy[i - ahead])]);
-    int32_t& l = out.pos[member_slot(set, xy[i])];
-    if (l >= 0)
-      copies.push_back(int32_t(i));
-    else
-      l = int32_t(i);
-  }
-  std::reverse(copies.begin(), copies.end());
-  size_t next_copy = 0;
+  });
+  // The trees from the positions in order; a position that is not its
+  // cell's last is an earlier copy.
   for (size_t i = 0; i < xy.size(); ++i) {
     if (far && i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
     size_t b = bit_index(set, xy[i]);
-    bool copy = next_copy < copies.size() && size_t(copies[next_copy]) == i;
-    if (copy)
-      ++next_copy;
-    else if (bit_set(st.seen, b))
-      continue;
+    bool copy = (copies[i >> 6] >> (i & 63)) & 1;
+    if (!copy && bit_set(st.seen, b)) continue;
     tree(st, b, uint8_t(color_class(xy[i])), copy);
   }
   return out;

@@ -1,12 +1,14 @@
 #include "cover/cover.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "lattice/parts.h"
 #include "lattice/prefault.h"
 #include "lattice/triangle.h"
 
@@ -122,20 +124,28 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   inc.key.reserve(D);
   if (threads > 1) prefault(ahead, {{inc.key.data(), D * 4}, {inc.live.data(), D}, {inc.tag.data(), D}});
   // Each member's first position in the list: the one pass in list order,
-  // fetching a few cells ahead, since in a scattered order each lands
-  // anywhere.
+  // cut into parts on the threads, fetching a few cells ahead, since in a
+  // scattered order each lands anywhere.
   constexpr uint32_t kUnseen = ~uint32_t{0};
   big_vector<uint32_t> first(D, kUnseen);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (s.direct && i + 32 < cells.size()) {
-      size_t b = bit_index(s, cells[i + 32]);
-      __builtin_prefetch(&s.words[b >> 6]);
-      __builtin_prefetch(&s.base[b >> 6]);
+  in_parts(cells.size(), threads, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (s.direct && i + 32 < to) {
+        size_t b = bit_index(s, cells[i + 32]);
+        __builtin_prefetch(&s.words[b >> 6]);
+        __builtin_prefetch(&s.base[b >> 6]);
+      }
+      if (s.direct && i + 12 < to) __builtin_prefetch(&first[member_slot(s, cells[i + 12])], 1);
+      uint32_t& f = first[member_slot(s, cells[i])];
+      if (threads == 1) {
+        if (f == kUnseen) f = uint32_t(i);
+        continue;
+      }
+      std::atomic_ref<uint32_t> least(f);
+      for (uint32_t was = least.load(std::memory_order_relaxed); was > uint32_t(i);)
+        if (least.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed)) break;
     }
-    if (s.direct && i + 12 < cells.size()) __builtin_prefetch(&first[member_slot(s, cells[i + 12])]);
-    uint32_t& f = first[member_slot(s, cells[i])];
-    if (f == kUnseen) f = uint32_t(i);
-  }
+  });
   // The rest in slot order: a member's triangles, their anchors' first
   // positions and so its least key, its count and class.
   inc.live.resize(D);

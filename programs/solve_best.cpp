@@ -21,7 +21,7 @@ Program solve_best() {
             // threads are left for one.
             std::vector<Cell> a, b;
             if (run.threads >= 2 && xy.size() <= cell_limit(96)) {
-              unsigned each = run.threads >= 4 ? 2 : 1;  // threads for each, helper included
+              unsigned each = run.threads / 2;  // threads for each, its helper included
               std::thread t([&] { a = colors(xy, each); });
               b = greedy(xy, each);
               t.join();
