@@ -19,12 +19,15 @@ namespace {
 // Room after the last tag, so that the block of 64 after any can be read.
 constexpr size_t kTagPad = 128;
 
-// Calls f(bit, slot, cell) for every member of s in slot order. A bitmap's
-// rows are followed as the bits go, so no cell costs a division.
+// Calls f(bit, slot, cell) for every member of the words from..to-1 of s
+// (all by default) in slot order. A bitmap's rows are followed as the bits
+// go, so no cell costs a division.
 template <class F>
-void for_each_member(const CellSet& s, F&& f) {
-  size_t sp = 0, row = 0, row_end = s.stride;
-  for (size_t w = 0; w < s.words.size(); ++w)
+void for_each_member(const CellSet& s, F&& f, size_t from = 0, size_t to = kNone) {
+  to = std::min(to, s.words.size());
+  if (from >= to) return;
+  size_t sp = size_t(s.base[from]), row = s.direct ? from * 64 / s.stride : 0, row_end = (row + 1) * s.stride;
+  for (size_t w = from; w < to; ++w)
     for (uint64_t bits = s.words[w]; bits; bits &= bits - 1, ++sp) {
       size_t b = w * 64 + size_t(std::countr_zero(bits));
       if (!s.direct) {
@@ -146,13 +149,14 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
         if (least.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed)) break;
     }
   });
-  // The rest in slot order: a member's triangles, their anchors' first
-  // positions and so its least key, its count and class.
   inc.live.resize(D);
   inc.tag.assign(D + kTagPad, 0);
   inc.key.resize(D);
   if (inc.keys > (uint64_t{1} << 32)) inc.key_high.resize(D);
-  for_each_member(s, [&](size_t b, size_t sp, Cell c) {
+  // The rest in slot order: a member's triangles, their anchors' first
+  // positions and so its least key, its count and class; in parts on the
+  // threads, each part writing its own slots.
+  auto fill = [&](size_t b, size_t sp, Cell c) {
     unsigned m = around_mask_at(s, b);
     unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
     uint64_t least = ~uint64_t{0};
@@ -175,12 +179,19 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
         least = std::min(least, 6 * uint64_t(first[a]) + kCall[d]);
       }
     }
-    inc.triangles += unsigned(std::popcount(anchored(m)));
     inc.live[sp] = uint8_t(tris);
     inc.tag[sp] = uint8_t(std::popcount(tris) * 4 + color_class(c));
     inc.key[sp] = uint32_t(least);
     if (!inc.key_high.empty()) inc.key_high[sp] = uint8_t(least >> 32);
+    return unsigned(std::popcount(anchored(m)));  // the triangles it anchors
+  };
+  std::atomic<uint64_t> triangles{0};
+  in_parts(s.words.size(), threads, [&](size_t from, size_t to) {
+    uint64_t found = 0;
+    for_each_member(s, [&](size_t b, size_t sp, Cell c) { found += fill(b, sp, c); }, from, to);
+    triangles += found;
   });
+  inc.triangles = triangles;
   return inc;
 }
 
