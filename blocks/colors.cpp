@@ -1,9 +1,12 @@
 #include "blocks/colors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
 
+#include "lattice/parts.h"
+#include "lattice/prefault.h"
 #include "lattice/sort.h"
 #include "lattice/walk.h"
 
@@ -45,8 +48,11 @@ unsigned neighbour_bits(const std::vector<uint64_t>& w, size_t b, size_t stride)
 struct State {
   BlockSearch& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
-  std::vector<Open> stack;
+  big_vector<Open> stack;
   int32_t entries = 0;
+  bool wide = false;                     // bits past 32 bits: bit_high is kept
+  std::atomic<size_t>* depth = nullptr;  // where the helper learns the stack's reach
+  size_t told = 0;                       // the reach last told
   Progress* progress = nullptr;
 };
 
@@ -56,9 +62,10 @@ void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   const CellSet& set = st.out.set;
   int32_t e = st.entries++;
   if (size_t(e) % kProgressStep == 0) progress_at(st.progress, uint64_t(e));
-  st.out.bit[size_t(e)] = b;
-  st.out.par[size_t(e)] = pe;
-  st.out.cls[size_t(e)] = uint8_t(cls | kNoBlockClass << 2);
+  st.out.bit.push_back(uint32_t(b));
+  if (st.wide) st.out.bit_high.push_back(uint8_t(b >> 32));
+  st.out.par.push_back(pe);
+  st.out.cls.push_back(uint8_t(cls | kNoBlockClass << 2));
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
   unsigned present = around_mask_at(set, b), visited = 0;
   if (set.direct) {
@@ -75,6 +82,10 @@ void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   Open o{e, std::popcount(above), {0, 0, 0}, uint8_t(present & ~visited), cls};
   o.cnt[cls] = 1;
   st.stack.push_back(o);
+  if (st.stack.size() > st.told && st.depth) {
+    st.told = st.stack.size() + 16384;
+    st.depth->store(st.stack.size() * sizeof(Open), std::memory_order_relaxed);
+  }
 }
 
 // The search tree from the cell at bit b: a root, or an earlier copy of a
@@ -90,7 +101,7 @@ void tree(State& st, size_t b, uint8_t cls, bool copy) {
     if (o.left) {
       int d = std::countr_zero(unsigned(o.left));
       o.left = uint8_t(o.left & (o.left - 1));
-      size_t nb = step_bit(set, o.e < 0 ? b : size_t(st.out.bit[size_t(o.e)]), d);
+      size_t nb = step_bit(set, o.e < 0 ? b : bit_of(st.out, size_t(o.e)), d);
       if (bit_set(st.seen, nb)) {  // entered below since: an edge from below ends here
         --o.cross;
         continue;
@@ -153,51 +164,75 @@ bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
 
 }  // namespace
 
-BlockSearch block_search(const std::vector<Cell>& xy, Progress* progress) {
+BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
   BlockSearch out;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
   out.pos.assign(cells, -1);
   progress_total(progress, 2 * uint64_t(cells));
-  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}, 0, progress};
-  // The last copy of each cell from the end; the earlier copies, ascending.
-  // In any order but the set's the cells are far apart: their words are
-  // fetched two steps ahead, their positions one.
-  // In the set's own order they are near, and fetching costs more than
-  // it saves: a sample of the input decides.
+  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
+  st.progress = progress;
+  // Room for every cell at once (a chain), so the stack never moves; pages
+  // that the search never reaches are never touched. From the time the
+  // positions are read, a helper fetches the pages of the record, and those
+  // of the stack a little deeper than the search has gone.
+  st.stack.reserve(cells + 1);
+  out.bit.reserve(cells);
+  st.wide = out.set.words.size() >= (size_t{1} << 26);
+  if (st.wide) out.bit_high.reserve(cells);
+  out.par.reserve(cells);
+  out.cls.reserve(cells);
+  Prefault fetch;
+  if (threads > 1) {
+    prefault(fetch, {{out.bit.data(), cells * sizeof(uint32_t)}, {out.par.data(), cells * sizeof(int32_t)}, {out.cls.data(), cells}},
+             {st.stack.data(), (cells + 1) * sizeof(Open)}, size_t{8} << 20);
+    st.depth = &fetch.used;
+  }
+  // Each cell's last position, the list cut into parts on the threads. In
+  // any order but the set's the cells are far apart: their words are
+  // fetched two steps ahead, their positions one. In the set's own order
+  // they are near, and fetching costs more than it saves: a sample of the
+  // input decides.
   constexpr size_t ahead = 16;
   const CellSet& set = out.set;
   bool far = scattered(set, xy);
-  std::vector<int32_t> copies;
-  for (size_t i = xy.size(); i-- > 0;) {
-    if (far && i >= 2 * ahead) {
-      size_t b = bit_index(set, xy[i - 2 * ahead]);
-      __builtin_prefetch(&set.words[b >> 6]);
-      __builtin_prefetch(&set.base[b >> 6]);
+  // Every position but a cell's last is marked here once: when a later one
+  // replaces it, or when it finds a later one in place.
+  std::vector<uint64_t> copies(xy.size() / 64 + 1, 0);
+  in_parts(xy.size(), threads, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (far && i + 2 * ahead < to) {
+        size_t b = bit_index(set, xy[i + 2 * ahead]);
+        __builtin_prefetch(&set.words[b >> 6]);
+        __builtin_prefetch(&set.base[b >> 6]);
+      }
+      if (far && i + ahead < to) __builtin_prefetch(&out.pos[member_slot(set, xy[i + ahead])], 1);
+      int32_t& l = out.pos[member_slot(set, xy[i])];
+      int32_t copy = -1;  // the position that this one shows to be an earlier copy
+      if (threads == 1) {
+        copy = l, l = int32_t(i);
+      } else {
+        std::atomic_ref<int32_t> last(l);
+        int32_t was = last.load(std::memory_order_relaxed);
+        while (was < int32_t(i) && !last.compare_exchange_weak(was, int32_t(i), std::memory_order_relaxed)) {
+        }
+        copy = std::min(was, int32_t(i));
+      }
+      if (copy < 0) continue;
+      uint64_t bit = uint64_t{1} << (copy & 63);
+      if (threads == 1)
+        copies[size_t(copy) >> 6] |= bit;
+      else
+        std::atomic_ref<uint64_t>(copies[size_t(copy) >> 6]).fetch_or(bit, std::memory_order_relaxed);
     }
-    if (far && i >= ahead) __builtin_prefetch(&out.pos[member_slot(set, xy[i - ahead])]);
-    int32_t& l = out.pos[member_slot(set, xy[i])];
-    if (l >= 0)
-      copies.push_back(int32_t(i));
-    else
-      l = int32_t(i);
-  }
-  std::reverse(copies.begin(), copies.end());
-  // Room for every cell at once (a chain), so the stack never moves; pages
-  // that the search never reaches are never touched.
-  st.stack.reserve(cells + 1);
-  out.bit.resize(cells);
-  out.par.resize(cells);
-  out.cls.resize(cells);
-  size_t next_copy = 0;
+  });
+  // The trees from the positions in order; a position that is not its
+  // cell's last is an earlier copy.
   for (size_t i = 0; i < xy.size(); ++i) {
     if (far && i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
     size_t b = bit_index(set, xy[i]);
-    bool copy = next_copy < copies.size() && size_t(copies[next_copy]) == i;
-    if (copy)
-      ++next_copy;
-    else if (bit_set(st.seen, b))
-      continue;
+    bool copy = (copies[i >> 6] >> (i & 63)) & 1;
+    if (!copy && bit_set(st.seen, b)) continue;
     tree(st, b, uint8_t(color_class(xy[i])), copy);
   }
   return out;
@@ -207,16 +242,18 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
   size_t cells = s.bit.size();
   // Per entry, once its parent is done: low the lowest position at or above
   // it in its block, cls bits 4-6 the classes removed by the walks that
-  // gather it.
-  std::vector<int32_t> low(cells);
+  // gather it. low takes par's place: a parent comes first, and an entry's
+  // parent is read before its low is written.
+  big_vector<int32_t>& low = s.par;
   std::vector<uint64_t> removed(s.set.words.size(), 0);
   // The positions come by rank, near in the set but not in entry order:
   // fetched well ahead, since nothing else waits on them.
   constexpr size_t ahead = 32;
   for (size_t e = 0; e < cells; ++e) {
     if (e % kProgressStep == 0) progress_at(progress, cells + e);
-    if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, s.bit[e + ahead])]);
-    int32_t own = s.pos[rank_at(s.set, s.bit[e])];
+    if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, bit_of(s, e + ahead))]);
+    size_t b = bit_of(s, e);
+    int32_t own = s.pos[rank_at(s.set, b)];
     int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
     unsigned mask = 0;
     if (p >= 0) lowest = low[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
@@ -225,13 +262,13 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
     if (own < lowest && k != kNoBlockClass) mask |= 1u << k;
     low[e] = std::min(lowest, own);
     s.cls[e] = uint8_t((c & 15) | mask << 4);
-    if ((mask >> (c & 3)) & 1) removed[s.bit[e] >> 6] |= uint64_t{1} << (s.bit[e] & 63);
+    if ((mask >> (c & 3)) & 1) removed[b >> 6] |= uint64_t{1} << (b & 63);
   }
   return ascending(s.set, removed);
 }
 
-std::vector<Cell> colors(const std::vector<Cell>& xy, Progress* progress) {
-  BlockSearch s = block_search(xy, progress);
+std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
+  BlockSearch s = block_search(xy, threads, progress);
   return block_walks(s, progress);
 }
 

@@ -6,7 +6,7 @@
 // are near) or by its entry in the search (the walks read it in order), so
 // the input order costs nothing beyond the first pass over it.
 //
-// block_search is the low-link search over the whole graph with an explicit stack
+// search is the low-link search over the whole graph with an explicit stack
 // of one small entry per open cell. It starts from the input positions in
 // order and, within a cell, steps in direction order, so it enters the
 // cells as the plain recursive search over neighbour lists does. A cell's
@@ -19,16 +19,18 @@
 // edges that start in a subtree less those that end in it gives the edges
 // from it to above, and its tree edge is a bridge when there are none: the
 // low-value test without looking up any neighbour's entry.
-// block_walks stands for all the walks at once: a walk starts at a cell unless a
+// walks stands for all the walks at once: a walk starts at a cell unless a
 // cell above it in its block has a lower position, gathers the cells below
 // it in its block and removes its own smallest class (the lower class on a
 // tie); a cell is removed when a walk that gathers it picked its class. One
 // pass in entry order decides that for every cell, a removal bitmap keeps
 // each cell once, and one counting sort by x puts the answer in order.
 //
-// Cost: O(n) time; per distinct cell 13 bytes of entry record, 4 bytes of
-// positions by rank and 4 more in the walk pass, 24 bytes per open cell of
-// the stack, and three bitmaps of the cell set's size.
+// Cost: O(n) time; per distinct cell 9 bytes of entry record (one more for
+// a set of 2^32 bits or more) and 4 bytes of positions by rank, 24 bytes
+// per open cell of the stack, and three bitmaps of the cell set's size.
+// With threads, a helper fetches the record's and the stack's fresh pages
+// ahead of the search.
 //
 // Stable for library users: colors; the search's record is its own.
 #pragma once
@@ -38,6 +40,7 @@
 
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
+#include "lattice/pages.h"
 #include "text/counter.h"
 
 namespace tri {
@@ -47,21 +50,27 @@ inline constexpr uint8_t kNoBlockClass = 3;
 // The search's record, one entry per distinct cell, in the order entered.
 struct BlockSearch {
   CellSet set;                // the cells, ranked
-  std::vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
-  std::vector<uint64_t> bit;  // the cell's bit in set
-  std::vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
-  std::vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none)
+  big_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
+  big_vector<uint32_t> bit;  // the cell's bit in set (bits 0-31)
+  big_vector<uint8_t> bit_high;  // bits 32-39 of it; empty while the set has fewer than 2^32 bits
+  big_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
+  big_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none)
 };
+
+// threads above 1 lets a helper fetch the record's fresh pages ahead.
+inline size_t bit_of(const BlockSearch& s, size_t e) {
+  return s.bit_high.empty() ? size_t(s.bit[e]) : size_t(s.bit[e]) | size_t(s.bit_high[e]) << 32;
+}
 
 // progress, if given, counts the cells entered, of twice the distinct
 // cells; block_walks counts the second half.
-BlockSearch block_search(const std::vector<Cell>& xy, Progress* progress = nullptr);
+BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);
 
 // The removal list from a finished search, ascending, each cell once. Uses
-// up cls.
+// up par and cls.
 std::vector<Cell> block_walks(BlockSearch& s, Progress* progress = nullptr);
 
 // The removal list of the block strategy, ascending, each cell once.
-std::vector<Cell> colors(const std::vector<Cell>& xy, Progress* progress = nullptr);
+std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);
 
 }  // namespace tri

@@ -1,252 +1,329 @@
 #include "cover/cover.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
 #include <bit>
 #include <utility>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-#include "cover/ranked.h"
+#include "lattice/parts.h"
+#include "lattice/prefault.h"
 #include "lattice/triangle.h"
-#include "lattice/walk.h"
 
 namespace tri {
 
 namespace {
 
-// The ids follow the input, so in a list in random order whatever is looked
-// up around a cell lies anywhere in memory. These fetch it a few cells
-// ahead, in steps, each step bringing what the next one reads to find its
-// address. Bitmaps only; a table's lookups are left as they are.
+// Room after the last tag, so that the block of 64 after any can be read.
+constexpr size_t kTagPad = 128;
 
-// The set's words and ranks of p's row and the rows above and below.
-void fetch_words(const CellSet& s, Cell p) {
-  if (!s.direct) return;
-  prefetch_around(s, p);
-  size_t b = bit_index(s, p);
-  __builtin_prefetch(&s.base[(b - s.stride) >> 6]);
-  __builtin_prefetch(&s.base[b >> 6]);
-  __builtin_prefetch(&s.base[(b + s.stride) >> 6]);
+// Calls f(bit, slot, cell) for every member of the words from..to-1 of s
+// (all by default) in slot order. A bitmap's rows are followed as the bits
+// go, so no cell costs a division.
+template <class F>
+void walk_members(const CellSet& s, F&& f, size_t from = 0, size_t to = kNone) {
+  to = std::min(to, s.words.size());
+  if (from >= to) return;
+  size_t sp = size_t(s.base[from]), row = s.direct ? from * 64 / s.stride : 0, row_end = (row + 1) * s.stride;
+  for (size_t w = from; w < to; ++w)
+    for (uint64_t bits = s.words[w]; bits; bits &= bits - 1, ++sp) {
+      size_t b = w * 64 + size_t(std::countr_zero(bits));
+      if (!s.direct) {
+        f(b, sp, cell_at(s, b));
+        continue;
+      }
+      while (b >= row_end) row_end += s.stride, ++row;
+      f(b, sp, Cell{int32_t(s.x0 + int64_t(b - (row_end - s.stride))), int32_t(s.y0 + int64_t(row))});
+    }
 }
 
-// The entries of a per-member array around the member p, once its words
-// are at hand.
-template <class T>
-void fetch_slots(const CellSet& s, Cell p, const T& a) {
-  if (!s.direct || a.empty()) return;
-  size_t b = bit_index(s, p), last = a.size() - 1;
-  __builtin_prefetch(a.data() + std::min(rank_at(s, b - s.stride), last));
-  __builtin_prefetch(a.data() + std::min(rank_at(s, b), last));
-  __builtin_prefetch(a.data() + std::min(rank_at(s, b + s.stride), last));
+// The slots of the neighbours in the directions dirs (members all) of the
+// member at bit b and slot sp, in nb. In a bitmap the neighbours left and
+// right are the slots beside sp, and each of the rows above and below costs
+// one rank.
+void around_slots(const CellSet& s, size_t b, size_t sp, unsigned dirs, size_t nb[6]) {
+  if (!s.direct) {
+    for (; dirs; dirs &= dirs - 1) {
+      int d = std::countr_zero(dirs);
+      nb[d] = rank_at(s, step_bit(s, b, d));
+    }
+    return;
+  }
+  nb[0] = sp - 1, nb[3] = sp + 1;
+  if (dirs & 6) {
+    size_t up = b - s.stride;
+    nb[1] = rank_at(s, up), nb[2] = nb[1] + size_t(test_bit(s, up));
+  }
+  if (dirs & 48) {
+    size_t down = b + s.stride - 1;
+    nb[5] = rank_at(s, down), nb[4] = nb[5] + size_t(test_bit(s, down));
+  }
 }
 
-// The list-order build, for sets kept as tables: their slots follow the
-// hash, so the set's order would send every neighbour lookup anywhere,
-// while the list's order keeps a listed region's tiles at hand.
-Incidence build_by_list(const std::vector<Cell>& cells, CellSet set) {
-  Incidence inc;
-  inc.set = std::move(set);
-  inc.id_of_slot.assign(size_t(rank_cells(inc.set)), -1);
-  big_vector<uint8_t> seen(inc.id_of_slot.size());
-  auto id = [&](size_t slot, Cell c) {
-    int32_t& k = inc.id_of_slot[slot];
-    if (k < 0) {
-      k = int32_t(inc.cell_of.size());
-      inc.cell_of.push_back(c);
-    }
-  };
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i + 32 < cells.size()) fetch_words(inc.set, cells[i + 32]);
-    if (i + 16 < cells.size()) {
-      fetch_slots(inc.set, cells[i + 16], inc.id_of_slot);
-      fetch_slots(inc.set, cells[i + 16], seen);
-    }
-    Cell p = cells[i];
-    size_t sp = member_slot(inc.set, p);
-    if (seen[sp]) continue;  // a repeat finds its triangles numbered already
-    seen[sp] = 1;
-    for_each_anchored(inc.set, p, [&](int d) {  // directions 0 and 1, then 3 and 4
-      auto [_, a, b] = corners(p, d);
-      id(sp, p), id(present_slot(inc.set, p, d), a), id(present_slot(inc.set, p, d + 1), b);
-      ++inc.triangles;
-    });
+// The triangle at bit t of a cell is anchored at the cell itself (-1) or at
+// its neighbour in direction kAnchorDir[t]; the cell's call in it is key
+// 6 * (the anchor's first position) + kCall[t].
+constexpr int kAnchorDir[6] = {-1, 1, 3, -1, 4, 0};
+constexpr unsigned kCall[6] = {0, 5, 1, 3, 2, 4};
+
+// The place of the j-th set bit of w (j below its popcount): the byte from
+// the bytes' running counts, then the bit within it.
+unsigned select_bit(uint64_t w, unsigned j) {
+  constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+  uint64_t c = w - ((w >> 1) & 0x5555555555555555ull);
+  c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
+  c = (c + (c >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  uint64_t upto = c * ones;  // byte i: the set bits in bytes 0..i
+  unsigned byte = unsigned(std::popcount(((uint64_t(j) * ones | highs) - upto) & highs));
+  unsigned rest = j - (byte ? unsigned(upto >> (8 * byte - 8)) & 0xff : 0);
+  unsigned v = unsigned(w >> (8 * byte)) & 0xff;
+  for (; rest; --rest) v &= v - 1;
+  return 8 * byte + unsigned(std::countr_zero(v));
+}
+
+// Bit i set when (t[i] & sel) == want, for i in 0..63.
+uint64_t match64(const uint8_t* t, uint8_t sel, uint8_t want) {
+  uint64_t m = 0;
+#ifdef __SSE2__
+  __m128i s = _mm_set1_epi8(char(sel)), v = _mm_set1_epi8(char(want));
+  for (int i = 0; i < 4; ++i) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16 * i));
+    m |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, s), v)))) << (16 * i);
   }
-  inc.cell_tris.resize(inc.cell_of.size());
-  for (size_t c = 0; c < inc.cell_of.size(); ++c) {
-    if (c + 16 < inc.cell_of.size()) prefetch_around(inc.set, inc.cell_of[c + 16]);
-    unsigned m = around_mask(inc.set, inc.cell_of[c]);
-    unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
-    inc.cell_tris[c] = uint8_t(tris | unsigned(color_class(inc.cell_of[c])) << 6);
-  }
-  return inc;
+#else
+  for (int i = 0; i < 64; ++i) m |= uint64_t((t[i] & sel) == want) << i;
+#endif
+  return m;
+}
+
+uint64_t key_of(const Incidence& inc, size_t sp) {
+  uint64_t k = inc.key[sp];
+  return inc.key_high.empty() ? k : k | uint64_t(inc.key_high[sp]) << 32;
+}
+
+// The cell whose call is key k: corner k % 3 of shape k % 6 / 3 at the
+// anchor listed at k / 6.
+Cell cell_of_key(const std::vector<Cell>& cells, uint64_t k) {
+  Cell p = cells[size_t(k / 6)];
+  unsigned r = unsigned(k % 6);
+  if (r % 3) around(p, int(3 * (r / 3) + r % 3 - 1), p);
+  return p;
 }
 
 }  // namespace
 
-// The keys run to 6 n, which fits 32 bits for any list of fewer than about
-// 700 million cells: half the memory of 64-bit keys.
-template <class Key>
-Incidence build_by_key(const std::vector<Cell>& cells, CellSet set) {
+Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   Incidence inc;
-  inc.set = std::move(set);
+  inc.set = make_set(cells);
   const CellSet& s = inc.set;
   size_t D = size_t(rank_cells(inc.set));
-  // A cell's id is the place of its first call in list order, a call being
-  // (the anchor's first position, its triangle k, the corner j): key
-  // 6 * position + 3 * k + j. So the list is read once, for each member's
-  // first position; the rest runs in the set's order, each member taking
-  // the least key of the triangles around it, and the ids are the ranks of
-  // those keys.
+  inc.keys = 6 * uint64_t(cells.size());
+  // The slot arrays' pages are fetched while the list is read.
+  Prefault ahead;
+  inc.live.reserve(D);
+  inc.tag.reserve(D + kTagPad);
+  inc.key.reserve(D);
+  if (threads > 1) prefault(ahead, {{inc.key.data(), D * 4}, {inc.live.data(), D}, {inc.tag.data(), D}});
+  // Each member's first position in the list: the one pass in list order,
+  // cut into parts on the threads, fetching a few cells ahead, since in a
+  // scattered order each lands anywhere.
   constexpr uint32_t kUnseen = ~uint32_t{0};
-  constexpr Key kNoKey = ~Key{0};
   big_vector<uint32_t> first(D, kUnseen);
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (s.direct && i + 32 < cells.size()) {
-      size_t b = bit_index(s, cells[i + 32]);
-      __builtin_prefetch(&s.words[b >> 6]);
-      __builtin_prefetch(&s.base[b >> 6]);
-    }
-    if (s.direct && i + 12 < cells.size()) __builtin_prefetch(&first[member_slot(s, cells[i + 12])]);
-    uint32_t& f = first[member_slot(s, cells[i])];
-    if (f == kUnseen) f = uint32_t(i);
-  }
-  big_vector<Key> least(D, kNoKey);
-  for_each_member_bit(s, [&](size_t b, size_t sp) {
-    unsigned m = anchored(around_mask_at(s, b));
-    for (int k = 0; k < 2; ++k) {
-      if (!((m >> k) & 1)) continue;
-      int d = anchor_dir(k);
-      Key at = Key(Key(first[sp]) * 6 + Key(3 * k));
-      size_t corner[3] = {sp, rank_at(s, step_bit(s, b, d)), rank_at(s, step_bit(s, b, d + 1))};
-      for (int j = 0; j < 3; ++j) least[corner[j]] = std::min(least[corner[j]], Key(at + Key(j)));
-      ++inc.triangles;
+  in_parts(cells.size(), threads, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (s.direct && i + 32 < to) {
+        size_t b = bit_index(s, cells[i + 32]);
+        __builtin_prefetch(&s.words[b >> 6]);
+        __builtin_prefetch(&s.base[b >> 6]);
+      }
+      if (s.direct && i + 12 < to) __builtin_prefetch(&first[member_slot(s, cells[i + 12])], 1);
+      uint32_t& f = first[member_slot(s, cells[i])];
+      if (threads == 1) {
+        if (f == kUnseen) f = uint32_t(i);
+        continue;
+      }
+      std::atomic_ref<uint32_t> least(f);
+      for (uint32_t was = least.load(std::memory_order_relaxed); was > uint32_t(i);)
+        if (least.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed)) break;
     }
   });
-  big_vector<uint32_t>().swap(first);
-  // Ranks of the least keys: one bit per possible key, and per word the
-  // bits before it.
-  std::vector<uint64_t> keys((cells.size() * 6 + 63) / 64 + 1, 0);
-  for (size_t sp = 0; sp < D; ++sp)
-    if (least[sp] != kNoKey) keys[least[sp] >> 6] |= uint64_t{1} << (least[sp] & 63);
-  std::vector<uint32_t> before(keys.size());
-  size_t N = 0;
-  for (size_t w = 0; w < keys.size(); ++w) before[w] = uint32_t(N), N += size_t(std::popcount(keys[w]));
-  // Two passes in the set's order, each fetching a few slots ahead what it
-  // looks up or writes at random: the ids, then the ids' entries.
-  inc.id_of_slot.resize(D);
-  constexpr size_t kAhead = 16;
-  for (size_t sp = 0; sp < D; ++sp) {
-    if (sp + kAhead < D && least[sp + kAhead] != kNoKey) {
-      __builtin_prefetch(&keys[least[sp + kAhead] >> 6]);
-      __builtin_prefetch(&before[least[sp + kAhead] >> 6]);
-    }
-    Key k = least[sp];
-    inc.id_of_slot[sp] = k == kNoKey ? -1 : int32_t(before[k >> 6] + uint32_t(std::popcount(keys[k >> 6] & ((uint64_t{1} << (k & 63)) - 1))));
-  }
-  big_vector<Key>().swap(least);
-  inc.cell_of.resize(N);
-  inc.cell_tris.resize(N);
-  for_each_member_bit(s, [&](size_t b, size_t sp) {
-    if (sp + kAhead < D && inc.id_of_slot[sp + kAhead] >= 0) {
-      size_t later = size_t(inc.id_of_slot[sp + kAhead]);
-      __builtin_prefetch(&inc.cell_of[later], 1);
-      __builtin_prefetch(&inc.cell_tris[later], 1);
-    }
-    int32_t id = inc.id_of_slot[sp];
-    if (id < 0) return;
-    Cell c = cell_at(s, b);
+  inc.live.resize(D);
+  inc.tag.assign(D + kTagPad, 0);
+  inc.key.resize(D);
+  if (inc.keys > (uint64_t{1} << 32)) inc.key_high.resize(D);
+  // The rest in slot order: a member's triangles, their anchors' first
+  // positions and so its least key, its count and class; in parts on the
+  // threads, each part writing its own slots.
+  auto fill = [&](size_t b, size_t sp, Cell c) {
     unsigned m = around_mask_at(s, b);
     unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
-    inc.cell_of[size_t(id)] = c;
-    inc.cell_tris[size_t(id)] = uint8_t(tris | unsigned(color_class(c)) << 6);
+    uint64_t least = ~uint64_t{0};
+    if (s.direct && tris) {
+      // All six at once, without a branch on the pattern: a slot past an
+      // end is read but not taken.
+      size_t up = b - s.stride, down = b + s.stride - 1, last = D - 1;
+      size_t a[6] = {sp, std::min(rank_at(s, up), last), std::min(sp + 1, last), sp,
+                     std::min(rank_at(s, down) + size_t(test_bit(s, down)), last), sp ? sp - 1 : 0};
+      for (int d = 0; d < 6; ++d) {
+        uint64_t k = 6 * uint64_t(first[a[d]]) + kCall[d];
+        least = std::min(least, k | (uint64_t((tris >> d) & 1) - 1));
+      }
+    } else {
+      size_t nb[6];
+      around_slots(s, b, sp, (tris & 2) | (tris & 4) << 1 | (tris & 16) | (tris & 32) >> 5, nb);
+      for (unsigned t = tris; t; t &= t - 1) {
+        int d = std::countr_zero(t);
+        size_t a = kAnchorDir[d] < 0 ? sp : nb[kAnchorDir[d]];
+        least = std::min(least, 6 * uint64_t(first[a]) + kCall[d]);
+      }
+    }
+    inc.live[sp] = uint8_t(tris);
+    inc.tag[sp] = uint8_t(std::popcount(tris) * 4 + color_class(c));
+    inc.key[sp] = uint32_t(least);
+    if (!inc.key_high.empty()) inc.key_high[sp] = uint8_t(least >> 32);
+    return unsigned(std::popcount(anchored(m)));  // the triangles it anchors
+  };
+  std::atomic<uint64_t> triangles{0};
+  in_parts(s.words.size(), threads, [&](size_t from, size_t to) {
+    uint64_t found = 0;
+    walk_members(s, [&](size_t b, size_t sp, Cell c) { found += fill(b, sp, c); }, from, to);
+    triangles += found;
   });
+  inc.triangles = triangles;
   return inc;
 }
 
-Incidence build_incidence(const std::vector<Cell>& cells) {
-  CellSet set = make_set(cells);
-  if (!set.direct) return build_by_list(cells, std::move(set));
-  if (cells.size() < (uint64_t{1} << 32) / 6 - 1) return build_by_key<uint32_t>(cells, std::move(set));
-  return build_by_key<uint64_t>(cells, std::move(set));
+std::vector<Cell> numbered(const Incidence& inc) {
+  std::vector<std::pair<uint64_t, Cell>> by_key;
+  walk_members(inc.set, [&](size_t, size_t sp, Cell c) {
+    if (inc.live[sp]) by_key.push_back({key_of(inc, sp), c});
+  });
+  std::sort(by_key.begin(), by_key.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Cell> out;
+  for (const auto& [k, c] : by_key) out.push_back(c);
+  return out;
 }
 
-std::vector<Cell> run_cover(Incidence& inc, bool by_class, Progress* progress) {
-  size_t N = inc.cell_of.size();
-  int groups = by_class ? 3 : 1;
-  std::array<Ranked, 3> ranked;  // per group: the cells by live count
-  for (int g = 0; g < groups; ++g) rk_init(ranked[size_t(g)], N);
-  auto group = [&](size_t c) { return by_class ? size_t(inc.cell_tris[c] >> 6) : 0; };
-  for (size_t c = 0; c < N; ++c) rk_insert(ranked[group(c)], std::popcount(unsigned(inc.cell_tris[c] & 63)), c);
-  auto lose = [&](Cell p, int d, int bit) {  // the triangle at bit of p's neighbour d has died
-    size_t c = size_t(inc.id_of_slot[present_slot(inc.set, p, d)]);
-    Ranked& r = ranked[group(c)];
-    int k = std::popcount(unsigned(inc.cell_tris[c] & 63));
-    rk_erase(r, k, c);
-    inc.cell_tris[c] = uint8_t(inc.cell_tris[c] & ~(1u << bit));
-    if (k > 1) rk_insert(r, k - 1, c);
+std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class, Progress* progress) {
+  const CellSet& s = inc.set;
+  size_t D = inc.live.size();
+  // Per class and count, the members: a phase with none is skipped.
+  uint64_t members[3][7] = {};
+  for (size_t sp = 0; sp < D; ++sp) ++members[inc.tag[sp] & 3][inc.tag[sp] >> 2];
+  auto lower = [&](size_t q, unsigned to) {  // q's tag takes count to
+    uint8_t t = inc.tag[q];
+    --members[t & 3][t >> 2], ++members[t & 3][to];
+    inc.tag[q] = uint8_t(to * 4 + (t & 3u));
   };
-  // The next picks are, most of the time, the members that follow the last
-  // pick in its ranked set: ahead holds them, and the cells a few places on
-  // are fetched step by step.
-  constexpr int kAhead = 12;
-  size_t ahead[kAhead];
-  int have = 0, ahead_k = 0;
-  size_t ahead_g = 0;
-  auto fetch_ranks = [&](size_t c) {  // the cell_tris and rank lines of c's neighbours
-    Cell p = inc.cell_of[c];
-    if (!inc.set.direct) return;
-    unsigned m = around_mask(inc.set, p);
-    for (; m; m &= m - 1) {
-      int d = std::countr_zero(m);
-      int32_t u = inc.id_of_slot[present_slot(inc.set, p, d)];
-      if (u < 0) continue;
-      __builtin_prefetch(&inc.cell_tris[size_t(u)]);
-      size_t g = by_class ? size_t((color_class(p) + (d & 1 ? 2 : 1)) % 3) : 0;
-      __builtin_prefetch(&ranked[g].low[size_t(u) >> 6]);
-    }
-  };
-  std::vector<Cell> removed;
-  uint64_t killed = 0;
+  // The phase's picks, by key; lo..hi the words they touched.
+  std::vector<uint64_t> picked(size_t(inc.keys / 64) + 1, 0);
+  size_t lo = picked.size(), hi = 0;
+  uint64_t killed = 0, picks = 0;
   progress_total(progress, inc.triangles);
-  while (killed < inc.triangles) {
-    if (removed.size() % 16384 == 0) progress_at(progress, killed);
-    // The greatest live count; between classes the greatest class wins ties.
-    size_t best_g = 0;
-    int best_k = 0;
-    for (size_t g = 0; g < size_t(groups); ++g) {
-      int k = 6;
-      while (k > 0 && ranked[g].size[size_t(k - 1)] == 0) --k;
-      if (k >= best_k) best_g = g, best_k = k;
+  auto pick = [&](size_t sp, size_t b) {
+    unsigned m = inc.live[sp];
+    killed += unsigned(std::popcount(m));
+    if (++picks % kProgressStep == 0) progress_at(progress, killed);
+    unsigned dirs = (m | (m << 1) | (m >> 5)) & 63;
+    size_t nb[6];
+    around_slots(s, b, sp, dirs, nb);
+    for (; m; m &= m - 1) {  // the triangle at bit d dies at both its other cells
+      int d = std::countr_zero(m), e = (d + 1) % 6;
+      size_t q = nb[d], r = nb[e];
+      inc.live[q] = uint8_t(inc.live[q] & ~(1u << ((d + 2) % 6)));
+      lower(q, unsigned(inc.tag[q] >> 2) - 1);
+      inc.live[r] = uint8_t(inc.live[r] & ~(1u << ((d + 4) % 6)));
+      lower(r, unsigned(inc.tag[r] >> 2) - 1);
     }
-    Ranked& from = ranked[best_g];
-    size_t r = rk_min(from, best_k);
-    rk_erase(from, best_k, r);
-    if (have > 0 && ahead_g == best_g && ahead_k == best_k && ahead[0] == r) {
-      std::copy(ahead + 1, ahead + have, ahead);
-      --have;
-    } else {
-      have = 0, ahead_g = best_g, ahead_k = best_k;
+    inc.live[sp] = 0;
+    lower(sp, 0);
+    uint64_t k = key_of(inc, sp);
+    picked[k >> 6] |= uint64_t{1} << (k & 63);
+    lo = std::min(lo, size_t(k >> 6)), hi = std::max(hi, size_t(k >> 6));
+  };
+  // Single rule: the cell at bit b goes when no cell before it in key order
+  // that shares a live triangle with it and has the phase's count k goes
+  // first. Those are settled first, on an explicit stack of bits whose keys
+  // fall towards the top; a settled cell has left count k either way.
+  std::vector<size_t> stack;
+  auto settle = [&](size_t b, unsigned k) {
+    stack.push_back(b);
+    while (!stack.empty()) {
+      size_t top = stack.back(), sp = rank_at(s, top);
+      if (unsigned(inc.tag[sp] >> 2) != k) {  // lowered meanwhile: it stays
+        stack.pop_back();
+        continue;
+      }
+      unsigned m = inc.live[sp], dirs = (m | (m << 1) | (m >> 5)) & 63;
+      uint64_t mine = key_of(inc, sp);
+      size_t nb[6];
+      around_slots(s, top, sp, dirs, nb);
+      bool waits = false;
+      for (; dirs && !waits; dirs &= dirs - 1) {
+        int d = std::countr_zero(dirs);
+        size_t q = nb[d];
+        if (unsigned(inc.tag[q] >> 2) == k && key_of(inc, q) < mine) stack.push_back(step_bit(s, top, d)), waits = true;
+      }
+      if (waits) continue;
+      stack.pop_back();
+      pick(sp, top);
     }
-    for (size_t last = have ? ahead[have - 1] : r; have < kAhead; ahead[have++] = last)
-      if ((last = rk_next(from, best_k, last)) == kEnd) break;
-    if (have > 10) fetch_words(inc.set, inc.cell_of[ahead[10]]);
-    if (have > 6) fetch_slots(inc.set, inc.cell_of[ahead[6]], inc.id_of_slot);
-    if (have > 3) fetch_ranks(ahead[3]);
-    Cell p = inc.cell_of[r];
-    removed.push_back(p);
-    unsigned tris = inc.cell_tris[r] & 63;
-    killed += unsigned(std::popcount(tris));
-    for (; tris; tris &= tris - 1) {
-      int d = std::countr_zero(tris);
-      lose(p, d, (d + 2) % 6);
-      lose(p, (d + 1) % 6, (d + 4) % 6);
+  };
+  // Every pick kills a triangle and holds a triangle's cell: room for the
+  // most there can be, whose pages are touched only as the list grows.
+  std::vector<Cell> removed;
+  removed.reserve(size_t(std::min<uint64_t>(inc.triangles, D - members[0][0] - members[1][0] - members[2][0])));
+  for (unsigned k = 6; k >= 1; --k) {
+    for (int g = by_class ? 2 : 0; g >= 0; --g) {
+      auto left = [&] { return by_class ? members[g][k] : members[0][k] + members[1][k] + members[2][k]; };
+      if (!left()) continue;
+      uint8_t sel = by_class ? 0xff : 0xfc, want = uint8_t(by_class ? k * 4 + unsigned(g) : k * 4);
+      // A block of 64 slots ahead: its picks' words of the key bitmap, which
+      // lie anywhere unless the list is in lattice order, and the slots of
+      // the row below the last pick (below), which the picks' neighbours
+      // reach.
+      size_t w = 0, below = 0;
+      uint64_t next = match64(&inc.tag[0], sel, want);
+      for (size_t at = 0; at < D && left(); at += 64) {
+        uint64_t now = next;
+        next = match64(&inc.tag[at + 64], sel, want);
+        for (uint64_t m = next; m; m &= m - 1) {
+          size_t sp = at + 64 + size_t(std::countr_zero(m));
+          if (sp < D) __builtin_prefetch(&picked[size_t(key_of(inc, sp) >> 6)], 1);
+        }
+        if (size_t ahead = below + 64; below && ahead + 64 < D) {
+          __builtin_prefetch(&inc.tag[ahead]);
+          __builtin_prefetch(&inc.live[ahead]);
+          for (int i = 0; i < 4; ++i) __builtin_prefetch(&inc.key[ahead + size_t(16 * i)]);
+        }
+        for (uint64_t m = now; m; m &= m - 1) {
+          size_t sp = at + size_t(std::countr_zero(m));
+          if (sp >= D || (inc.tag[sp] & sel) != want) continue;  // past the end, or settled already
+          while (w + 1 < s.words.size() && size_t(s.base[w + 1]) <= sp) ++w;
+          size_t b = w * 64 + select_bit(s.words[w], unsigned(sp - size_t(s.base[w])));
+          if (s.direct) below = rank_at(s, b + s.stride);
+          if (by_class)
+            pick(sp, b);
+          else
+            settle(b, k);
+        }
+      }
+      for (size_t i = lo; i <= hi && i < picked.size(); ++i) {
+        if (i + 8 < picked.size()) __builtin_prefetch(&cells[std::min(cells.size() - 1, (i + 8) * 64 / 6)]);
+        for (uint64_t m = picked[i]; m; m &= m - 1) removed.push_back(cell_of_key(cells, i * 64 + size_t(std::countr_zero(m))));
+        picked[i] = 0;
+      }
+      lo = picked.size(), hi = 0;
     }
   }
   return removed;
 }
 
-std::vector<Cell> greedy(const std::vector<Cell>& xy, Progress* progress) {
-  Incidence inc = build_incidence(xy);
-  return run_cover(inc, true, progress);
+std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
+  Incidence inc = build_incidence(xy, threads);
+  return run_cover(inc, xy, true, progress);
 }
 
 }  // namespace tri

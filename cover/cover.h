@@ -1,28 +1,36 @@
-// The triangle cover: number the triangles' cells, then delete, one at a
-// time, the cell that lies in the most live triangles.
+// The triangle cover: delete, one at a time, the cell that lies in the most
+// live triangles, ties to the cell numbered first.
 //
-// build_incidence finds every triangle once, at its anchor (cells in list
-// order, the triangle through directions 0 and 1 before the one through 3
-// and 4), and gives its cells ids in the order they are met: anchor, then
-// its first, then its second neighbour. A cell's triangles are the six
-// around it, so its live triangles are one 6-bit word (bit d: the cell with
-// its neighbours in directions d and d + 1) and a triangle needs no number
-// of its own: killing it clears one bit at each of its three cells.
+// The numbering follows the list: triangles are found at their anchors (cells
+// in list order, the triangle through directions 0 and 1 before the one
+// through 3 and 4) and their cells numbered as they are met: anchor, then its
+// first, then its second neighbour. A cell's number is therefore the order of
+// its least key, 6 * (its anchor's first position) + 3 * shape + corner, and
+// the key is all that is kept of it: the only place the list order decides
+// anything is a tie.
 //
-// run_cover ranks the cells by live count (6 down to 1; a cell whose count
-// falls to 0 can never be picked again) and, within a count, by smallest
-// id, in one ranked set of ids (cover/ranked.h), per class for the class
-// rule. Picking and re-ranking are O(log64 N); the whole loop is
-// O(T log64 N). Memory: about 15 bytes per numbered cell plus the cell set.
+// Everything else is laid out by the cell set's slots, which follow the
+// lattice: per slot the live triangles (6 bits, bit d the cell with its
+// neighbours in directions d and d + 1), the live count with the class, and
+// the key. A triangle needs no number: killing it clears one bit at each of
+// its three cells.
 //
-// On a bitmap the build reads the list once, for each member's first
-// position, and does the rest in the bitmap's order (ids from the least key
-// of each cell's calls), so its cost hardly depends on the order of the
-// list; on a table, whose slots follow the hash, it runs in list order. The
-// loop's ids still follow the input: with the cells in random order its
-// lookups around a cell land anywhere, so it fetches them a few picks
-// ahead, and the large per-cell arrays sit on huge pages (lattice/pages.h).
+// run_cover never ranks. Counts only fall, so the loop takes the counts
+// from 6 down to 1 in phases (with the class rule, per count the classes 2,
+// 1, 0): a phase deletes, in key order, every cell that still has its
+// phase's count when its turn comes. Two cells of one class share no
+// triangle, so under the class rule that is every cell the phase finds;
+// under the single rule a cell is deleted when no cell before it in key
+// order that shares a live triangle with it is deleted first, which an
+// explicit stack settles in lattice order, each cell once. The picks of a
+// phase are marked in a bitmap over keys and read back in key order.
 //
+// Cost: the build reads the list once for each member's first position and
+// then runs in slot order; run_cover is a pass over the slots' counts per
+// phase plus O(1) per dying triangle and per pick, and a scan of the key
+// bitmap per phase that deleted a cell. Memory: 6 bytes per member (4 more
+// while building) and 6 bits per listed cell, beside the cell set; the list
+// itself is read again to write the answer.
 // Stable for library users: greedy; the incidence is the loop's own.
 #pragma once
 
@@ -37,21 +45,29 @@
 namespace tri {
 
 struct Incidence {
-  std::vector<Cell> cell_of;        // the cell of each id
-  big_vector<uint8_t> cell_tris;    // live triangles (bits 0-5) and class (bits 6-7) per id
-  CellSet set;                      // all the listed cells, ranked
-  big_vector<int32_t> id_of_slot;   // the id of each member of set, or -1
-  uint64_t triangles = 0;           // T
+  CellSet set;                   // all the listed cells, ranked
+  big_vector<uint8_t> live;      // per slot: the live triangles (bits 0-5)
+  big_vector<uint8_t> tag;       // per slot: live count * 4 + class
+  big_vector<uint32_t> key;      // per slot: its least key (bits 0-31)
+  big_vector<uint8_t> key_high;  // per slot: bits 32-39 of it; empty when keys fit 32 bits
+  uint64_t triangles = 0;        // T
+  uint64_t keys = 0;             // 6 * the length of the list
 };
 
-Incidence build_incidence(const std::vector<Cell>& cells);
+// threads above 1 lets a helper fetch the fresh pages ahead.
+Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads = 1);
+
+// The numbered cells in the order of their numbers.
+std::vector<Cell> numbered(const Incidence& inc);
 
 // The removal list in removal order: the single rule (by_class false) or the
 // class rule, whose ties between classes go to the greatest class number.
-// Reports the triangles killed to progress, if given.
-std::vector<Cell> run_cover(Incidence& inc, bool by_class, Progress* progress = nullptr);
+// cells is the list inc was built from. Reports the triangles killed to
+// progress, if given.
+std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class,
+                            Progress* progress = nullptr);
 
 // The cover strategy of the reference solver: the class rule.
-std::vector<Cell> greedy(const std::vector<Cell>& xy, Progress* progress = nullptr);
+std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);
 
 }  // namespace tri

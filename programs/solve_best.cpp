@@ -18,15 +18,18 @@ Program solve_best() {
             // The strategies share nothing but the cells, which they only read.
             // At once they need the sum of their memory, about 112 bytes a cell
             // against 72 one after the other: only where the machine has it.
-            // The progress line shows the cover's share alone.
+            // Each fetches its fresh pages on a helper of its own where
+            // threads are left for one. The progress line shows the cover's
+            // share alone.
             std::vector<Cell> a, b;
             std::vector<std::thread> t;
-            if (run.threads >= 2 && xy.size() <= cell_limit(112) && spawn(t, [&] { a = colors(xy); })) {
-              b = greedy(xy, run.progress);
+            unsigned each = run.threads / 2;  // threads for each, its helper included
+            if (run.threads >= 2 && xy.size() <= cell_limit(112) && spawn(t, [&] { a = colors(xy, each); })) {
+              b = greedy(xy, each, run.progress);
               t[0].join();
             } else {
-              a = colors(xy);
-              b = greedy(xy, run.progress);
+              a = colors(xy, run.threads);
+              b = greedy(xy, run.threads, run.progress);
             }
             return b.size() > a.size() ? a : b;
           }};

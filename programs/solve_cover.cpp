@@ -9,9 +9,8 @@ Program solve_cover() {
           "Prints a removal list: repeatedly the cell in the most surviving triangles,\n"
           "ties to the cell numbered first, in the order of removal.\n",
           48, [](std::vector<Cell>& xy, Run& run) {
-            Incidence inc = build_incidence(xy);
-            std::vector<Cell>().swap(xy);  // the incidence holds all it needs
-            return run_cover(inc, false, run.progress);
+            Incidence inc = build_incidence(xy, run.threads);
+            return run_cover(inc, xy, false, run.progress);
           }};
 }
 }  // namespace tri

@@ -125,7 +125,7 @@ Record literal_record(const Literal& lit) {
 
 Record record(const BlockSearch& s) {
   Record r{{}, {s.par.begin(), s.par.end()}};
-  for (uint64_t b : s.bit) r.idx.push_back(s.pos[rank_at(s.set, size_t(b))]);
+  for (size_t e = 0; e < s.bit.size(); ++e) r.idx.push_back(s.pos[rank_at(s.set, bit_of(s, e))]);
   return r;
 }
 
@@ -163,6 +163,7 @@ TEST(Blocks, SearchMatchesRecursiveFormOnWidePatches) {
     BlockSearch s = block_search(lit.xy);
     ASSERT_EQ(record(s), literal_record(lit)) << round;
     ASSERT_EQ(block_walks(s), want) << round;
+    ASSERT_EQ(colors(lit.xy, 4), want) << round;  // with a helper fetching pages
   }
 }
 

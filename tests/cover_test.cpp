@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <map>
 #include <random>
@@ -12,7 +11,6 @@
 #include <unordered_set>
 
 #include "cover/cover.h"
-#include "cover/ranked.h"
 #include "tests/cells.h"
 
 using namespace tri;
@@ -103,39 +101,61 @@ std::vector<Cell> random_instance(std::mt19937& rng, int shape) {
   return random_cells(rng, 1 + rng() % 60, shapes[shape]);
 }
 
+// The same cells in the orders a list comes in: as drawn (shuffled), by
+// rows, by columns, and backwards.
+std::vector<std::vector<Cell>> orders(std::vector<Cell> cells) {
+  std::vector<std::vector<Cell>> out{cells};
+  std::sort(cells.begin(), cells.end(), [](Cell a, Cell b) { return std::pair(a.y, a.x) < std::pair(b.y, b.x); });
+  out.push_back(cells);
+  std::sort(cells.begin(), cells.end());
+  out.push_back(cells);
+  std::reverse(cells.begin(), cells.end());
+  out.push_back(cells);
+  return out;
+}
+
 TEST(Cover, BothRulesMatchTheLiteralLoop) {
   std::mt19937 rng(41);
-  for (int round = 0; round < 4000; ++round) {
-    std::vector<Cell> cells = random_instance(rng, round % 4);
-    LiteralIncidence lit = literal_build(cells);
-    for (bool by_class : {false, true}) {
-      Incidence inc = build_incidence(cells);
-      ASSERT_EQ(inc.cell_of, lit.cell_of);
-      ASSERT_EQ(inc.triangles, lit.tri_cells.size());
-      ASSERT_EQ(run_cover(inc, by_class), literal_cover(lit, by_class)) << by_class;
+  for (int round = 0; round < 1000; ++round) {
+    for (const std::vector<Cell>& cells : orders(random_instance(rng, round % 4))) {
+      LiteralIncidence lit = literal_build(cells);
+      for (bool by_class : {false, true}) {
+        Incidence inc = build_incidence(cells);
+        ASSERT_EQ(numbered(inc), lit.cell_of);
+        ASSERT_EQ(inc.triangles, lit.tri_cells.size());
+        ASSERT_EQ(run_cover(inc, cells, by_class), literal_cover(lit, by_class)) << by_class;
+      }
     }
   }
 }
 
-// Larger lists than above, so that the numbering by least key meets long
-// runs of repeats, many anchors per word and both layouts of the cell set
-// (dense patches as a bitmap, sparse ones as a table).
+// Larger lists than above, in every order, so that the numbering by least
+// key meets long runs of repeats, many anchors per word, long chains of
+// cells that wait on earlier ones and both layouts of the cell set (dense
+// patches as a bitmap, sparse ones as a table).
 TEST(Cover, LargeListsMatchTheLiteralLoop) {
   std::mt19937 rng(43);
-  const Patch shapes[] = {{60, 60, 400, 0}, {200, 20, 50, 3}, {3000, 3000, 100, 2}, {90, 90, 2000, 0}};
-  for (int round = 0; round < 24; ++round) {
-    const Patch& shape = shapes[round % 4];
-    std::vector<Cell> cells = random_cells(rng, size_t(shape.w) * size_t(std::min(shape.h, 60)) / 2 + rng() % 500, shape);
-    LiteralIncidence lit = literal_build(cells);
-    Incidence inc = build_incidence(cells);
-    ASSERT_EQ(inc.cell_of, lit.cell_of) << round;
-    ASSERT_EQ(inc.triangles, lit.tri_cells.size());
-    for (size_t c = 0; c < inc.cell_of.size(); ++c) {
-      ASSERT_EQ(size_t(__builtin_popcount(inc.cell_tris[c] & 63)), lit.cell_tris[c].size());
-      ASSERT_EQ(inc.cell_tris[c] >> 6, color_class(inc.cell_of[c]));
+  const Patch shapes[] = {{60, 60, 400, 0}, {200, 20, 50, 3}, {3000, 3000, 100, 2}, {90, 90, 2000, 0}, {40, 40, 0, 0}};
+  for (int round = 0; round < 20; ++round) {
+    const Patch& shape = shapes[round % 5];
+    size_t n = size_t(shape.w) * size_t(std::min(shape.h, 60)) / 2 + rng() % 500;
+    if (round % 5 == 4) n = 40 * 40 * 4;  // nearly every cell: counts of 6 side by side
+    for (const std::vector<Cell>& cells : orders(random_cells(rng, n, shape))) {
+      LiteralIncidence lit = literal_build(cells);
+      Incidence inc = build_incidence(cells);
+      std::vector<Cell> ids = numbered(inc);
+      ASSERT_EQ(ids, lit.cell_of) << round;
+      ASSERT_EQ(inc.triangles, lit.tri_cells.size());
+      for (size_t c = 0; c < ids.size(); ++c) {
+        size_t sp = size_t(slot_of(inc.set, ids[c]));
+        ASSERT_EQ(size_t(__builtin_popcount(inc.live[sp])), lit.cell_tris[c].size());
+        ASSERT_EQ(inc.tag[sp], lit.cell_tris[c].size() * 4 + size_t(color_class(ids[c])));
+      }
+      for (bool by_class : {false, true}) {
+        Incidence again = build_incidence(cells, by_class ? 4 : 1);  // with and without a helper
+        ASSERT_EQ(run_cover(again, cells, by_class), literal_cover(lit, by_class)) << round << " " << by_class;
+      }
     }
-    bool by_class = round % 2;
-    ASSERT_EQ(run_cover(inc, by_class), literal_cover(lit, by_class)) << round;
   }
 }
 
@@ -155,15 +175,15 @@ TEST(Cover, Numbering) {
   for (const Row& r : rows) {
     Incidence inc = build_incidence(r.in);
     if (!r.cell_of.empty() || r.triangles == 0) {
-      EXPECT_EQ(inc.cell_of, r.cell_of);
+      EXPECT_EQ(numbered(inc), r.cell_of);
     }
     EXPECT_EQ(inc.triangles, r.triangles);
   }
   // The hexagon: the centre lies in all six triangles, every neighbour in two.
   Incidence hex = build_incidence(rows[6].in);
-  for (size_t c = 0; c < hex.cell_of.size(); ++c) {
-    int want = hex.cell_of[c] == Cell{0, 0} ? 6 : 2;
-    EXPECT_EQ(__builtin_popcount(hex.cell_tris[c] & 63), want);
+  for (Cell c : numbered(hex)) {
+    int want = c == Cell{0, 0} ? 6 : 2;
+    EXPECT_EQ(__builtin_popcount(hex.live[size_t(slot_of(hex.set, c))]), want);
   }
 }
 
@@ -181,36 +201,8 @@ TEST(Cover, Examples) {
   };
   for (const Row& r : rows) {
     Incidence a = build_incidence(r.in), b = build_incidence(r.in);
-    EXPECT_EQ(run_cover(a, false), r.single);
-    EXPECT_EQ(run_cover(b, true), r.by_class);
-  }
-}
-
-// The ranked ids against one ordered set per count: insert, erase, the
-// smallest and the next member, across block and tree boundaries.
-TEST(Cover, RankedMatchesOrderedSets) {
-  std::mt19937 rng(9);
-  for (size_t n : {1u, 63u, 64u, 65u, 5000u, 300000u}) {
-    Ranked r;
-    rk_init(r, n);
-    std::array<std::set<size_t>, 6> want;
-    for (int step = 0; step < 20000; ++step) {
-      int k = 1 + int(rng() % 6);
-      size_t i = rng() % n;
-      std::set<size_t>& w = want[size_t(k - 1)];
-      if (w.count(i)) {
-        rk_erase(r, k, i), w.erase(i);
-      } else {
-        rk_insert(r, k, i), w.insert(i);
-      }
-      ASSERT_EQ(r.size[size_t(k - 1)], w.size());
-      if (!w.empty()) {
-        ASSERT_EQ(rk_min(r, k), *w.begin());
-      }
-      size_t from = rng() % n;
-      auto it = w.upper_bound(from);
-      ASSERT_EQ(rk_next(r, k, from), it == w.end() ? kEnd : *it) << n << " " << from;
-    }
+    EXPECT_EQ(run_cover(a, r.in, false), r.single);
+    EXPECT_EQ(run_cover(b, r.in, true), r.by_class);
   }
 }
 

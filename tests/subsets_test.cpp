@@ -114,7 +114,7 @@ TEST(Subsets, BetweenTheLowerBoundAndAHeuristic) {
     ExactResult r = exact_cover(xy, {.group_steps = 1u << 30});
     ASSERT_TRUE(r.solved);
     Incidence inc = build_incidence(xy);
-    ASSERT_LE(r.positions.size(), run_cover(inc, false).size());
+    ASSERT_LE(r.positions.size(), run_cover(inc, xy, false).size());
     ASSERT_LE(cover_lower_bound(xy), int64_t(r.positions.size()));
     CellSet left = make_set(xy);
     for (int32_t k : r.positions) erase(left, xy[size_t(k)]);

@@ -1,0 +1,32 @@
+// A loop over 0..n-1 cut into one run of consecutive items per thread: f(from,
+// to) for each run, the first on the calling thread. Where no thread can be
+// had, the calling thread does that run too. The runs must not depend on
+// each other's order.
+//
+// Cost: one thread per run beyond the first; nothing else.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace tri {
+
+template <class F>
+void in_parts(size_t n, unsigned threads, F&& f) {
+  size_t parts = std::max<size_t>(1, std::min<size_t>(threads, n));
+  std::vector<std::thread> pool;
+  for (size_t k = 1; k < parts; ++k) {
+    size_t from = n * k / parts, to = n * (k + 1) / parts;
+    try {
+      pool.emplace_back([&f, from, to] { f(from, to); });
+    } catch (...) {  // no thread: run it here
+      f(from, to);
+    }
+  }
+  f(0, n / parts);
+  for (std::thread& t : pool) t.join();
+}
+
+}  // namespace tri
