@@ -9,6 +9,7 @@
 #include "lattice/prefault.h"
 #include "lattice/sort.h"
 #include "lattice/walk.h"
+#include "text/cpu.h"
 
 namespace tri {
 
@@ -79,7 +80,7 @@ void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   // Every visited neighbour is an open ancestor: each but the parent is
   // one edge from here to above.
   unsigned above = back < 0 ? visited : visited & ~(1u << back);
-  Open o{e, std::popcount(above), {0, 0, 0}, uint8_t(present & ~visited), cls};
+  Open o{e, popcount64(above), {0, 0, 0}, uint8_t(present & ~visited), cls};
   o.cnt[cls] = 1;
   st.stack.push_back(o);
   if (st.stack.size() > st.told && st.depth) {
@@ -128,7 +129,7 @@ void tree(State& st, size_t b, uint8_t cls, bool copy) {
 // The cells of a bitmap laid out as the set's words, ascending.
 std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& words) {
   size_t total = 0;
-  for (uint64_t w : words) total += size_t(std::popcount(w));
+  for (uint64_t w : words) total += size_t(popcount64(w));
   std::vector<Cell> out;
   if (!set.direct || set.stride > 4 * total + 4096) {
     out.reserve(total);

@@ -11,6 +11,7 @@
 #include "lattice/parts.h"
 #include "lattice/prefault.h"
 #include "lattice/triangle.h"
+#include "text/cpu.h"
 
 namespace tri {
 
@@ -76,7 +77,7 @@ unsigned select_bit(uint64_t w, unsigned j) {
   c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
   c = (c + (c >> 4)) & 0x0f0f0f0f0f0f0f0full;
   uint64_t upto = c * ones;  // byte i: the set bits in bytes 0..i
-  unsigned byte = unsigned(std::popcount(((uint64_t(j) * ones | highs) - upto) & highs));
+  unsigned byte = unsigned(popcount64(((uint64_t(j) * ones | highs) - upto) & highs));
   unsigned rest = j - (byte ? unsigned(upto >> (8 * byte - 8)) & 0xff : 0);
   unsigned v = unsigned(w >> (8 * byte)) & 0xff;
   for (; rest; --rest) v &= v - 1;
@@ -180,10 +181,10 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
       }
     }
     inc.live[sp] = uint8_t(tris);
-    inc.tag[sp] = uint8_t(std::popcount(tris) * 4 + color_class(c));
+    inc.tag[sp] = uint8_t(popcount64(tris) * 4 + color_class(c));
     inc.key[sp] = uint32_t(least);
     if (!inc.key_high.empty()) inc.key_high[sp] = uint8_t(least >> 32);
-    return unsigned(std::popcount(anchored(m)));  // the triangles it anchors
+    return unsigned(popcount64(anchored(m)));  // the triangles it anchors
   };
   std::atomic<uint64_t> triangles{0};
   in_parts(s.words.size(), threads, [&](size_t from, size_t to) {
@@ -224,7 +225,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
   progress_total(progress, inc.triangles);
   auto pick = [&](size_t sp, size_t b) {
     unsigned m = inc.live[sp];
-    killed += unsigned(std::popcount(m));
+    killed += unsigned(popcount64(m));
     if (++picks % kProgressStep == 0) progress_at(progress, killed);
     unsigned dirs = (m | (m << 1) | (m >> 5)) & 63;
     size_t nb[6];

@@ -136,7 +136,7 @@ int32_t rank_cells(CellSet& s) {
   int32_t total = 0;
   for (size_t i = 0; i < s.words.size(); ++i) {
     s.base[i] = total;
-    total += std::popcount(s.words[i]);
+    total += popcount64(s.words[i]);
   }
   return total;
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "lattice/cell.h"
+#include "text/cpu.h"
 
 namespace tri {
 
@@ -128,7 +129,7 @@ int32_t rank_cells(CellSet& s);
 
 // The rank of the member whose bit is b.
 inline size_t rank_at(const CellSet& s, size_t b) {
-  return size_t(s.base[b >> 6]) + size_t(std::popcount(s.words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
+  return size_t(s.base[b >> 6]) + size_t(popcount64(s.words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
 }
 
 // The number of member c after rank_cells, or -1 when c is not a member.

@@ -17,13 +17,14 @@
 
 #include "lattice/cellset.h"
 #include "lattice/triangle.h"
+#include "text/cpu.h"
 
 namespace tri {
 
 // The distinct cells of the set.
 inline size_t member_count(const CellSet& s) {
   size_t n = 0;
-  for (uint64_t w : s.words) n += size_t(std::popcount(w));
+  for (uint64_t w : s.words) n += size_t(popcount64(w));
   return n;
 }
 

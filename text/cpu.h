@@ -13,12 +13,40 @@
 #define TRI_FAST_TARGET
 #endif
 
+#include <bit>
+#include <cstdint>
+
 namespace tri {
 
 // Whether the second kernels run: the processor has the instructions, the
 // build did not already assume them, and the environment does not ask for
 // the baseline.
 bool fast_kernels();
+
+#if TRI_TWO_KERNELS
+// fast_kernels(), read once at start-up into a flag a hot loop can test.
+inline const bool kFastKernels = fast_kernels();
+#endif
+
+// The set bits of w. The baseline has no instruction for it and the
+// compiler's fallback is a library call, which costs a fifth of the cover's
+// time: with the fast kernels this is the processor's instruction, chosen
+// by a test of a flag that is the same on every call, else a few shifts.
+inline int popcount64(uint64_t w) {
+#if TRI_TWO_KERNELS
+  if (__builtin_expect(kFastKernels, 1)) {
+    uint64_t r;
+    asm("popcnt %1, %0" : "=r"(r) : "r"(w));
+    return int(r);
+  }
+  w -= (w >> 1) & 0x5555555555555555ull;
+  w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return int((w * 0x0101010101010101ull) >> 56);
+#else
+  return std::popcount(w);
+#endif
+}
 
 }  // namespace tri
 
