@@ -44,10 +44,6 @@ struct ExactTuning {
   int repair_radius = 10;           // triangles around a question's cell that a repair may change: more repairs against larger searches
   uint64_t repair_passes = 300;     // passes a repair's search may take
   uint64_t question_passes = 4;     // passes a question gets near the cells just decided before a search over all of them
-
-  // cover_lower_bound.
-  uint64_t lower_nodes = 200;       // nodes per triangle to prove a group's fewest outright: a closer bound against time
-  size_t lower_search_most = 100000;  // triangles above which a group gets its packing bound only
 };
 
 inline constexpr ExactTuning kTuning{};

@@ -543,7 +543,7 @@ TEST(EndToEndExtra, StatsLine) {
   struct {
     const char* program;
     const char* figures;  // between the counts and the times
-  } rows[] = {{"solve_best", ""}, {"solve_class", ""}, {"solve_subsets", ", groups #, largest group # cells, steps #"}};
+  } rows[] = {{"solve_best", ""}, {"solve_class", ""}, {"solve_subsets", ", groups #, largest group # cells, steps #, lower bound #"}};
   for (const auto& row : rows) {
     RunResult plain = run_program(row.program, small), r = run_program(row.program, small, "--stats");
     EXPECT_EQ(r.status, 0);

@@ -376,7 +376,7 @@ TEST(Subsets, LowerBoundHolds) {
 }
 
 // With too few steps to prove a group, the bound of a large group comes
-// from its relaxation: still below the shortest list, and closer to it
+// from its relaxation once the search has tried without it: still below the shortest list, and closer to it
 // than the packing where the build has the library.
 TEST(Subsets, RelaxedLowerBoundHolds) {
   for (int seed = 1; seed <= 3; ++seed)
@@ -386,7 +386,8 @@ TEST(Subsets, RelaxedLowerBoundHolds) {
       ExactResult r = exact_cover(xy, {.group_steps = relax_ready() ? 1'000'000'000u : 10'000'000u});
       ASSERT_TRUE(r.solved || !relax_ready()) << f << " " << seed;
       if (!r.solved) continue;
-      int64_t quick = cover_lower_bound(xy, 0);
+      // Past the search's first try without the relaxation, short of a proof.
+      int64_t quick = cover_lower_bound(xy, {.group_steps = 20'000'000});
       ASSERT_LE(quick, int64_t(r.positions.size())) << f << " " << seed;
       if (relax_ready() && std::string(f) == "tree") {
         EXPECT_GE(quick, int64_t(r.positions.size()) * 98 / 100) << f << " " << seed;
