@@ -68,7 +68,8 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   std::vector<Group> groups = make_groups(xy, threads);
   res.groups = int32_t(groups.size());
   for (const Group& g : groups) res.largest = std::max(res.largest, int32_t(g.pos.size()));
-  SearchProgress shown(groups.size(), threads, options.group_steps);
+  Shown shown;
+  show_search(shown, groups.size(), threads, options.group_steps);
   // A group's outcome depends on nothing outside it, so the threads take
   // the groups in their order, each as it comes free, and the outcomes are
   // joined in that order: the result is the same for every thread count.
@@ -78,7 +79,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   std::vector<std::vector<int32_t>> positions(threads), shortest(threads);
   std::atomic<bool> failed{false};
   on_threads(threads, groups.size(), [&](size_t i, size_t w) {
-    shown.begin_group(w);
+    begin_group(shown, w);
     std::vector<int32_t> list;
     outcome[i] = solve_group(groups[i], options, positions[w], &list);
     if (!outcome[i].solved) {
@@ -89,7 +90,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
       if (options.anytime) shortest[w].insert(shortest[w].end(), list.begin(), list.end());
       failed = true;
     }
-    shown.end_group(w);
+    end_group(shown, w);
     return true;
   });
   for (const Outcome& o : outcome) {

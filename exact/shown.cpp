@@ -1,9 +1,10 @@
 // The exact search's progress line (exact/shown.h): the phase's text names
-// the tenth of the budget the furthest group has reached, the share counts
-// the groups done. O(threads) per group and per tenth reached.
+// the hundredth of the budget the furthest group has reached, the share
+// counts the groups done. O(threads) per group done.
 #include "exact/shown.h"
 
 #include <algorithm>
+#include <array>
 
 #include "text/progress.h"
 
@@ -11,57 +12,71 @@ namespace tri::exact {
 
 namespace {
 
-// Whole texts, so that the line's thread only ever reads text that stays.
-constexpr const char* kTenths[] = {
-    "searching (group steps 0% of budget), groups",  "searching (group steps 10% of budget), groups",
-    "searching (group steps 20% of budget), groups", "searching (group steps 30% of budget), groups",
-    "searching (group steps 40% of budget), groups", "searching (group steps 50% of budget), groups",
-    "searching (group steps 60% of budget), groups", "searching (group steps 70% of budget), groups",
-    "searching (group steps 80% of budget), groups", "searching (group steps 90% of budget), groups",
-    "searching (group steps 100% of budget), groups"};
+// Whole texts made once, so that the line's thread only reads text that
+// never changes.
+using Text = std::array<char, 64>;
+constexpr std::array<Text, 101> make_texts() {
+  std::array<Text, 101> t{};
+  constexpr char head[] = "searching (group steps ", tail[] = "% of budget), groups";
+  for (int k = 0; k <= 100; ++k) {
+    size_t i = 0;
+    for (char c : head)
+      if (c) t[size_t(k)][i++] = c;
+    if (k >= 100) t[size_t(k)][i++] = '1';
+    if (k >= 10) t[size_t(k)][i++] = char('0' + k / 10 % 10);
+    t[size_t(k)][i++] = char('0' + k % 10);
+    for (char c : tail)
+      if (c) t[size_t(k)][i++] = c;
+  }
+  return t;
+}
+constexpr std::array<Text, 101> kTexts = make_texts();
 
-thread_local SearchProgress* current = nullptr;
+thread_local Shown* current = nullptr;
 thread_local size_t slot = 0;
+
+int hundredths(const Shown& s, uint64_t steps) { return int(std::min<uint64_t>(100, steps / (s.budget / 100 + 1))); }
+
+void show_share(Shown& s, int share) {
+  s.share.store(share, std::memory_order_relaxed);
+  progress_state().phase.store(kTexts[size_t(share)].data(), std::memory_order_relaxed);
+}
 
 }  // namespace
 
-SearchProgress::SearchProgress(size_t groups, unsigned threads, uint64_t budget)
-    : steps_(new std::atomic<uint64_t>[threads]), threads_(threads), budget_(std::max<uint64_t>(budget, 1)) {
-  for (unsigned w = 0; w < threads; ++w) steps_[w] = 0;
-  progress_phase(kTenths[0], groups);
+void show_search(Shown& s, size_t groups, unsigned threads, uint64_t budget) {
+  s.steps.reset(new std::atomic<uint64_t>[threads]);
+  for (unsigned w = 0; w < threads; ++w) s.steps[w] = 0;
+  s.threads = threads;
+  s.groups = std::max<size_t>(groups, 1);
+  s.budget = std::max<uint64_t>(budget, 1);
+  // In whole hundredths of the groups, so that the last one running does
+  // not show as all done.
+  progress_phase(kTexts[0].data(), 100);
 }
 
-SearchProgress::~SearchProgress() { current = nullptr; }
-
-void SearchProgress::begin_group(size_t w) {
-  current = this;
+void begin_group(Shown& s, size_t w) {
+  current = &s;
   slot = w;
-  steps_[w].store(0, std::memory_order_relaxed);
+  s.steps[w].store(0, std::memory_order_relaxed);
 }
 
-void SearchProgress::end_group(size_t w) {
+void end_group(Shown& s, size_t w) {
   current = nullptr;
-  steps_[w].store(0, std::memory_order_relaxed);
-  progress_done(done_.fetch_add(1, std::memory_order_relaxed) + 1);
-  // The furthest of the groups still running.
-  uint64_t most = 0;
-  for (unsigned v = 0; v < threads_; ++v) most = std::max(most, steps_[v].load(std::memory_order_relaxed));
-  show(int(std::min<uint64_t>(10, most / (budget_ / 10 + 1))));
-}
-
-void SearchProgress::note(uint64_t steps) {
-  steps_[slot].store(steps, std::memory_order_relaxed);
-  int tenth = int(std::min<uint64_t>(10, steps / (budget_ / 10 + 1)));
-  if (tenth > tenth_.load(std::memory_order_relaxed)) show(tenth);
-}
-
-void SearchProgress::show(int tenth) {
-  tenth_.store(tenth, std::memory_order_relaxed);
-  progress_state().phase.store(kTenths[tenth], std::memory_order_relaxed);
+  s.steps[w].store(0, std::memory_order_relaxed);
+  uint64_t done = s.done.fetch_add(1, std::memory_order_relaxed) + 1;
+  progress_done(done * 100 / s.groups);
+  uint64_t most = 0;  // of the groups still running
+  for (unsigned v = 0; v < s.threads; ++v) most = std::max(most, s.steps[v].load(std::memory_order_relaxed));
+  show_share(s, hundredths(s, most));
 }
 
 void note_steps(uint64_t steps) {
-  if (current) current->note(steps);
+  Shown* s = current;
+  if (!s) return;
+  s->steps[slot].store(steps, std::memory_order_relaxed);
+  int share = hundredths(*s, steps);
+  if (share > s->share.load(std::memory_order_relaxed)) show_share(*s, share);
 }
 
 }  // namespace tri::exact

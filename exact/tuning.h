@@ -15,7 +15,7 @@ namespace tri {
 
 struct ExactTuning {
   // The budget and the memo.
-  uint64_t max_steps = 1'000'000'000;  // steps per group by default (--max-steps), about ten seconds: harder groups against a later give-up
+  uint64_t max_steps = 1'000'000'000;  // steps per group by default (--max-steps), about 25 s of one group's search on tree 3*10^4 without the LP library: harder groups against a later give-up
   size_t memo_from = 1000;             // triangles from which a group's second phase remembers refuted states: memory and hashing against repeated refutations
   size_t memo_most = size_t(1) << 22;  // refuted states remembered per search at most: memory against refuting again
 

@@ -29,8 +29,9 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
   if (!r.solved) {
     char gap[32];
     std::snprintf(gap, sizeof gap, "%.1f %%", r.lower > 0 ? 100.0 * double(r.found - r.lower) / double(r.lower) : 0.0);
-    warn("the list may not be the shortest (" + gave_up + ", a gap of " + std::to_string(r.found - r.lower) +
-         " cells, " + gap + ")");
+    int64_t d = r.found - r.lower;
+    warn("the list may not be the shortest (" + gave_up + ", a gap of " + std::to_string(d) +
+         (d == 1 ? " cell, " : " cells, ") + gap + ")");
   }
   std::vector<Cell> out;
   out.reserve(r.positions.size());
@@ -47,7 +48,10 @@ Program exact_program(const char* name, TriangleTest test) {
       "              the most search steps for one group of triangles that hang\n"
       "              together (default " +
       std::to_string(kTuning.max_steps) +
-      "; STEPS_TIME); then give up\n"
+      "; a step is a node or a cell passed\n"
+      "              over: about 40 million a second on one thread on\n"
+      "              make_instance tree --cells 30000 --seed 1 without the LP\n"
+      "              library, 3 million with it); then give up\n"
       "  --anytime   where a group is given up on, print the shortest list found\n"
       "              and a warning with the proven lower bound and the gap\n";
   Program p{name, "", 64, nullptr, true, {{"--max-steps", "N"}, {"--anytime", nullptr}}, help.c_str()};
