@@ -398,7 +398,9 @@ TEST(Subsets, AnytimeAnswersWithTheShortestListFound) {
       EXPECT_EQ(r.positions, first) << c.name << " " << threads;
     }
     // The easy squares are answered by their optimum, one cell each.
-    if (std::string(c.name) == "mixed") EXPECT_EQ(plain.found, 600 + 133);
+    if (std::string(c.name) == "mixed") {
+      EXPECT_EQ(plain.found, 600 + 133);
+    }
   }
 }
 
