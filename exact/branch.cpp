@@ -4,6 +4,7 @@
 // costs its bound, a pass over the group's triangles; the tree is
 // exponential in the worst case, cut off by the step limit.
 #include "exact/internal.h"
+#include "exact/shown.h"
 
 #include <array>
 
@@ -34,6 +35,7 @@ Found search(Search& s, std::vector<CellState>& out, size_t since) {
   bool ok = true;
   for (;;) {
     ++s.steps;
+    note_steps(s.steps);
     int32_t t = -1;
     s.memo.path.clear();
     if (ok) ok = !hopeless(s) && keep_dominated(s, since);

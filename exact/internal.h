@@ -197,6 +197,10 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness);
 // options.group_steps, its positions appended when solved.
 Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best, Relaxation* relax = nullptr,
                     uint64_t used = 0);
-Outcome solve_group(const Group& g, const ExactOptions& options, std::vector<int32_t>& positions);
+// Solves one group within options.group_steps; appends its positions when
+// solved, and when it gives up leaves the shortest list found in shortest
+// (ascending positions), when given one.
+Outcome solve_group(const Group& g, const ExactOptions& options, std::vector<int32_t>& positions,
+                    std::vector<int32_t>* shortest = nullptr);
 
 }  // namespace tri::exact

@@ -64,19 +64,37 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
 
 namespace {
 
+// Keeps list in shortest when shortest holds none yet or a longer one.
+// O(cells).
+void keep_shorter(const Group& g, const std::vector<CellState>& list, std::vector<int32_t>* shortest) {
+  if (!shortest) return;
+  std::vector<int32_t> p;
+  for (size_t c = 0; c < g.pos.size(); ++c)
+    if (list[c] == kDeleted) p.push_back(g.pos[c]);
+  if (shortest->empty() || p.size() < shortest->size()) *shortest = std::move(p);
+}
+
 // Solves one group with the steps from used up to limit, bounded by the
-// relaxation when there is one; appends its positions when solved.
+// relaxation when there is one; appends its positions when solved, and
+// keeps the shortest list found in shortest when it gives up.
 Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t memo_from, Relaxation* relax,
-                   std::vector<int32_t>& positions) {
+                   std::vector<int32_t>& positions, std::vector<int32_t>* shortest) {
   std::vector<CellState> best;
   Outcome o = count_group(g, limit, best, relax, used);
-  if (!o.solved) return o;
-  // The positions, from the highest down.
+  if (!o.solved) {
+    keep_shorter(g, best, shortest);
+    return o;
+  }
+  // The positions, from the highest down; the witness stays a shortest
+  // list should they run out of steps.
   Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= memo_from, relax);
   Found r = decide_by_witness(s, best);
   o.steps = s.steps;
   o.solved = r != Found::kGaveUp;
-  if (!o.solved) return o;
+  if (!o.solved) {
+    keep_shorter(g, best, shortest);
+    return o;
+  }
   for (size_t c = 0; c < g.pos.size(); ++c)
     if (best[c] == kDeleted) positions.push_back(g.pos[c]);
   return o;
@@ -87,7 +105,8 @@ Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t memo_fr
 // part. False, with nothing appended, o.steps the work done and o.lower
 // the split's sum, when no split reaches it or the decisions take more
 // than limit steps: the group is then solved as without it.
-bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<int32_t>& positions, Outcome& o) {
+bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<int32_t>& positions, Outcome& o,
+                 std::vector<int32_t>* shortest) {
   int32_t size = 0;
   uint8_t smallest = smallest_class(g, size);
   uint64_t used = 0;
@@ -108,7 +127,10 @@ bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<i
         fits = assign(s, sp.cells[size_t(k)], kKept);
   Found r = fits ? decide_by_witness(s, best) : Found::kGaveUp;
   o.steps = s.steps;
-  if (r == Found::kGaveUp) return false;
+  if (r == Found::kGaveUp) {
+    keep_shorter(g, best, shortest);
+    return false;
+  }
   o.solved = true;
   o.found = o.lower = size;
   for (size_t c = 0; c < g.pos.size(); ++c)
@@ -120,18 +142,19 @@ bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<i
 // several passes over the group, and along bands the refuted states settle
 // the questions sooner, so the search first goes without it for a few
 // thousand nodes; a group that needs more is then solved again with it.
-Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, std::vector<int32_t>& positions) {
+Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, std::vector<int32_t>& positions,
+                      std::vector<int32_t>* shortest) {
   if (opt.relax == Relax::kNever || !worth_relaxing(g))
-    return solve_with(g, limit, 0, opt.memo_from, nullptr, positions);
+    return solve_with(g, limit, 0, opt.memo_from, nullptr, positions, shortest);
   uint64_t trial = opt.relax == Relax::kAlways ? 0 : std::min(limit, kTuning.relax_trial_passes * (1 + g.tri.size()));
   uint64_t used = 0;
   if (trial > 0) {
-    Outcome o = solve_with(g, trial, 0, opt.memo_from, nullptr, positions);
+    Outcome o = solve_with(g, trial, 0, opt.memo_from, nullptr, positions, shortest);
     if (o.solved || trial == limit) return o;
     used = o.steps;
   }
   Relaxation relax = relaxation_of(g, used);
-  return solve_with(g, limit, used, opt.memo_from, &relax, positions);
+  return solve_with(g, limit, used, opt.memo_from, &relax, positions, shortest);
 }
 
 // Solves one group as solve_unsplit does, trying the split bound first. Where
@@ -142,7 +165,8 @@ Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, s
 // decisions runs on until it meets a contradiction. The steps of a try
 // that does not answer are counted, not taken from the budget, so that the
 // answer and whether there is one never depend on it.
-Outcome solve_split_first(const Group& g, const ExactOptions& opt, std::vector<int32_t>& positions) {
+Outcome solve_split_first(const Group& g, const ExactOptions& opt, std::vector<int32_t>& positions,
+                          std::vector<int32_t>* shortest) {
   uint64_t limit = opt.group_steps;
   int32_t size = 0;
   smallest_class(g, size);
@@ -150,18 +174,18 @@ Outcome solve_split_first(const Group& g, const ExactOptions& opt, std::vector<i
   uint64_t tried = 0;
   if (root_bound(g) >= size) {
     uint64_t trial = std::min(limit, kTuning.split_trial_passes * (1 + g.tri.size()));
-    o = solve_unsplit(g, trial, opt, positions);
+    o = solve_unsplit(g, trial, opt, positions, shortest);
     if (o.solved || trial == limit) return o;
     tried = o.steps;
   }
-  bool split = solve_split(g, limit, opt.memo_from, positions, o);
+  bool split = solve_split(g, limit, opt.memo_from, positions, o, shortest);
   if (split) {
     o.steps += tried;
     return o;
   }
   tried += o.steps;
   int32_t proven = o.lower;
-  o = solve_unsplit(g, limit, opt, positions);
+  o = solve_unsplit(g, limit, opt, positions, shortest);
   o.steps += tried;
   if (!o.solved) o.lower = std::max(o.lower, proven);
   return o;
@@ -169,10 +193,11 @@ Outcome solve_split_first(const Group& g, const ExactOptions& opt, std::vector<i
 
 }  // namespace
 
-Outcome solve_group(const Group& g, const ExactOptions& opt, std::vector<int32_t>& positions) {
+Outcome solve_group(const Group& g, const ExactOptions& opt, std::vector<int32_t>& positions,
+                    std::vector<int32_t>* shortest) {
   // The split bound where it may answer (exact/partition.h).
-  if (g.tri.size() >= opt.split_from) return solve_split_first(g, opt, positions);
-  return solve_unsplit(g, opt.group_steps, opt, positions);
+  if (g.tri.size() >= opt.split_from) return solve_split_first(g, opt, positions, shortest);
+  return solve_unsplit(g, opt.group_steps, opt, positions, shortest);
 }
 
 }  // namespace tri::exact

@@ -16,7 +16,8 @@
 // the group's triangles, and states a node has refuted are remembered by a
 // hash, so that along a band or a ring each question is settled in a few
 // steps. The work is exponential in the worst case; a step budget per group
-// turns a hopeless instance into an error, not a hang. Groups are prepared
+// turns a hopeless instance into an error, not a hang, or where asked for
+// into the shortest list found with its proven bound. Groups are prepared
 // and solved on several threads at once, with the same result.
 #pragma once
 
@@ -39,7 +40,9 @@ bool has_triangle(const CellSet& s, TriangleTest test);
 
 struct ExactResult {
   bool solved = false;
-  std::vector<int32_t> positions;  // ascending
+  // Ascending: the answer when solved; else, when the options ask for it,
+  // the shortest list found (each group given up on answered by its own).
+  std::vector<int32_t> positions;
   uint64_t steps = 0;              // of all groups
   int64_t found = 0;               // the shortest list found (the answer's length when solved)
   int64_t lower = 0;               // no list is shorter
@@ -52,12 +55,15 @@ struct ExactResult {
 // is one; the tests compare.
 enum class Relax { kNever, kAfterTrial, kAlways };
 struct ExactOptions {
-  // The most steps for one group; the first group that needs more makes
-  // the search give up (the others then get their bounds only).
+  // The most steps for one group; a group that needs more makes the
+  // search give up. Every group is searched all the same, so the bound
+  // and the shortest list found do not depend on which one gave up.
   uint64_t group_steps = kTuning.max_steps;
   // The groups are shared out among the threads; the result is the same
   // for every thread count.
   unsigned threads = 1;
+  // Given up, the result still holds the shortest list found.
+  bool anytime = false;
   // A group of some size whose packing leaves a gap is also bounded by its
   // linear relaxation when the build has the library for it: by default
   // once the search without it has taken a few thousand nodes.
@@ -77,13 +83,11 @@ struct ExactOptions {
 
 ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options = {});
 
-// A proven lower bound on the length of every removal list: per group, the
-// fewest cells when the search proves them within the given number of
-// steps per triangle, else the larger of a packing of disjoint triangles
-// improved by one-for-two swaps, for a group of the sizes the relaxation
-// takes (exact/tuning.h) the linear relaxation, and the sum of a split into packed triangles and
-// counted rests (exact/partition.h). O(n log n + nodes * n), plus the
-// relaxations and a few dozen passes for the split.
-int64_t cover_lower_bound(const std::vector<Cell>& xy, uint64_t nodes = kTuning.lower_nodes);
+// A proven lower bound on the length of every removal list, the one
+// exact_cover names with the same group_steps (whatever the threads): per
+// group, the fewest cells when its search proves them, else the best of
+// the bounds the search reached (a packing of disjoint triangles, the
+// linear relaxation, a split into parts). It costs the search's work.
+int64_t cover_lower_bound(const std::vector<Cell>& xy, const ExactOptions& options = {});
 
 }  // namespace tri

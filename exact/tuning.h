@@ -15,8 +15,9 @@ namespace tri {
 
 struct ExactTuning {
   // --- The budget and the memo ---
-  // Steps per group by default (--max-steps), about ten seconds: harder
-  // groups answered against a later give-up.
+  // Steps per group by default (--max-steps), about 25 s of one group's
+  // search on tree 3*10^4 without the LP library: harder groups answered
+  // against a later give-up.
   uint64_t max_steps = 1'000'000'000;
   // Triangles from which a group's second phase remembers the states it
   // refuted: memory and hashing against refuting them again.
@@ -75,13 +76,6 @@ struct ExactTuning {
   // Passes a question gets near the cells just decided before a search
   // from every cell.
   uint64_t question_passes = 4;
-
-  // --- cover_lower_bound ---
-  // Passes per group to prove its fewest outright: a closer bound against
-  // time.
-  uint64_t lower_nodes = 200;
-  // Triangles above which a group gets its packing bound only.
-  size_t lower_search_most = 100000;
 };
 
 inline constexpr ExactTuning kTuning{};

@@ -1,7 +1,9 @@
 // The two exact programs: the search with its step budget, its statistics,
-// and the check of its answer with the program's triangle test.
+// the shortest list found where asked for when the search gives up, and
+// the check of the list with the program's triangle test.
 #include "programs/exact.h"
 
+#include <cstdio>
 #include <string>
 
 #include "lattice/cellset.h"
@@ -14,16 +16,23 @@ uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps"
 
 std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
   uint64_t limit = step_limit(run.args);
-  ExactResult r = exact_cover(xy, {.group_steps = limit, .threads = run.threads});
+  bool anytime = given(run.args, "--anytime");
+  ExactResult r = exact_cover(xy, {.group_steps = limit, .threads = run.threads, .anytime = anytime});
   run.stats = ", groups " + std::to_string(r.groups) + ", largest group " + std::to_string(r.largest) + " cells, steps " +
-              std::to_string(r.steps);
-  if (!r.solved)
-    fail("the instance is too hard for an exact search (a group needed more than " + std::to_string(limit) +
-         " steps; the shortest list found has " + std::to_string(r.found) + " cells, and no list has fewer than " +
-         std::to_string(r.lower) + ")");
+              std::to_string(r.steps) + ", lower bound " + std::to_string(r.lower);
+  std::string gave_up = "a group needed more than " + std::to_string(limit) + " steps; the shortest list found has " +
+                        std::to_string(r.found) + " cells, and no list has fewer than " + std::to_string(r.lower);
+  if (!r.solved && !anytime) fail("the instance is too hard for an exact search (" + gave_up + ")");
   CellSet left = make_set(xy);
   for (int32_t k : r.positions) erase(left, xy[size_t(k)]);
   if (has_triangle(left, test)) fail("internal fault: the list found leaves a triangle");
+  if (!r.solved) {
+    char gap[32];
+    std::snprintf(gap, sizeof gap, "%.1f %%", r.lower > 0 ? 100.0 * double(r.found - r.lower) / double(r.lower) : 0.0);
+    int64_t d = r.found - r.lower;
+    warn("the list may not be the shortest (" + gave_up + ", a gap of " + std::to_string(d) +
+         (d == 1 ? " cell, " : " cells, ") + gap + ")");
+  }
   std::vector<Cell> out;
   out.reserve(r.positions.size());
   for (int32_t k : r.positions) out.push_back(xy[size_t(k)]);
@@ -34,17 +43,25 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
 
 Program exact_program(const char* name, TriangleTest test) {
   bool six = test == TriangleTest::kSixDirections;
-  static const std::string help = "  --max-steps N\n"
-                                  "              the most search steps for one group of triangles that hang\n"
-                                  "              together (default " +
-                                  std::to_string(kTuning.max_steps) + ", about ten seconds); then give up\n";
-  Program p{name, "", 224, nullptr, true, {{"--max-steps", "N"}}, help.c_str()};
+  static const std::string help =
+      "  --max-steps N\n"
+      "              the most search steps for one group of triangles that hang\n"
+      "              together (default " +
+      std::to_string(kTuning.max_steps) +
+      "; a step is a node or a cell passed\n"
+      "              over: about 40 million a second on one thread on\n"
+      "              make_instance tree --cells 30000 --seed 1 without the LP\n"
+      "              library, 3 million with it); then give up\n"
+      "  --anytime   where a group is given up on, print the shortest list found\n"
+      "              and a warning with the proven lower bound and the gap\n";
+  Program p{name, "", 224, nullptr, true, {{"--max-steps", "N"}, {"--anytime", nullptr}}, help.c_str()};
   p.check_args = [](const Args& a) { step_limit(a); };
   p.summary = std::string(
                   "Prints a smallest removal list; among those of that size, the one whose\n"
                   "positions, compared from the highest down, are smallest (for up to 31 cells\n"
-                  "the smallest bit mask). Exact; gives up with an error when too hard. The\n"
-                  "answer is checked with the ") +
+                  "the smallest bit mask). Exact; gives up with an error when too hard, or with\n"
+                  "--anytime prints the shortest list found with a warning. The answer is\n"
+                  "checked with the ") +
               (six ? "six-direction" : "anchored") + " triangle test.\n";
   if (six) p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kSixDirections); };
   else p.solve = [](std::vector<Cell>& xy, Run& run) { return solve(xy, run, TriangleTest::kAnchoredPairs); };

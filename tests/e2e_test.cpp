@@ -237,6 +237,13 @@ std::vector<Case> cases() {
                  error(q, "the instance is too hard for an exact search (a group needed more than 20 steps; the "
                           "shortest list found has 3 cells, and no list has fewer than 2)"),
                  1, "--max-steps 20"});
+    // With --anytime a group given up on is answered by the shortest list
+    // found, with the bound and the gap in a warning.
+    v.push_back({"anytime_given_up", q, inst(kNine), "3\n0 0\n1 1\n2 2\n",
+                 warn(q, "the list may not be the shortest (a group needed more than 20 steps; the shortest list "
+                         "found has 3 cells, and no list has fewer than 2, a gap of 1 cell, 50.0 %)"),
+                 0, "--anytime --max-steps 20"});
+    v.push_back({"anytime_solved", q, inst(kNine), "3\n0 0\n1 1\n2 1\n", "", 0, "--anytime"});
     v.push_back({"max_steps_zero", q, "", "",
                  error(q, "--max-steps must be a whole number from 1 to 4611686018427387904, not '0' (see --help)"), 2,
                  "--max-steps 0"});
@@ -345,6 +352,13 @@ std::vector<Case> cases() {
   // A valid answer is followed by the lower bound and the gap.
   const char* valid2 = "cells 4, triangles 2, removed 1, triangles left 0: valid\nremoved 1, lower bound 1, gap 0.0 %\n";
   v.push_back({"valid", p, "1\n1 0\n", valid2, "", 0, "@FILE", two});
+  v.push_back({"no_bound", p, "1\n1 0\n", "cells 4, triangles 2, removed 1, triangles left 0: valid\n", "", 0,
+               "--no-bound @FILE", two});
+  // The bound the exact programs name with the same budget (above: 2 for
+  // the nine cells in 20 steps).
+  v.push_back({"bound_in_steps", p, "3\n0 0\n1 1\n2 2\n",
+               "cells 9, triangles 8, removed 3, triangles left 0: valid\nremoved 3, lower bound 2, gap 50.0 %\n", "", 0,
+               "--max-steps 20 --threads 3 @FILE", inst(kNine)});
   v.push_back({"damaged_valid", p, "1\n0 0\n",
                "cells 3, triangles 1, removed 1, triangles left 0: valid\nremoved 1, lower bound 1, gap 0.0 %\n",
                warn(p, "@FILE: the input ended after 2 of 3 cells; the rest read as 0 0"), 0, "@FILE", short3});
@@ -543,7 +557,7 @@ TEST(EndToEndExtra, StatsLine) {
   struct {
     const char* program;
     const char* figures;  // between the counts and the times
-  } rows[] = {{"solve_best", ""}, {"solve_class", ""}, {"solve_subsets", ", groups #, largest group # cells, steps #"}};
+  } rows[] = {{"solve_best", ""}, {"solve_class", ""}, {"solve_subsets", ", groups #, largest group # cells, steps #, lower bound #"}};
   for (const auto& row : rows) {
     RunResult plain = run_program(row.program, small), r = run_program(row.program, small, "--stats");
     EXPECT_EQ(r.status, 0);
@@ -555,6 +569,61 @@ TEST(EndToEndExtra, StatsLine) {
   // Repeated cells: the distinct count drops, the cell count does not.
   RunResult r = run_program("solve_class", "4 0 0 0 0 1 0 0 1 0 0", "--stats");
   EXPECT_EQ(r.err.rfind("solve_class: cells 4, distinct 3, triangles 1, removed 1, ", 0), 0u) << r.err;
+}
+
+// The figure after "what " in text, or -1.
+int64_t figure(const std::string& text, const std::string& what) {
+  size_t at = text.find(what + " ");
+  return at == std::string::npos ? -1 : std::stoll(text.substr(at + what.size() + 1));
+}
+
+// Given up on with --anytime, an instance is answered by a valid list, the
+// same bytes for every thread count; the lower bound of the warning is
+// the one --stats prints, the error without --anytime names and
+// check_answer finds with the same budget; solved, all of them name the
+// answer's length.
+TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
+  struct Row {
+    const char* family;
+    const char* budget;
+    bool gives_up;
+  } rows[] = {{"tree --cells 3000 --seed 2", "100000", true},
+              {"blob --cells 4000 --seed 3", "2000", true},
+              {"rows --cells 20000 --seed 1", "300000", true},
+              {"tree --cells 2000 --seed 1", "1000000000", false}};
+  std::string path = scratch_dir() + "/anytime.txt";
+  for (const Row& row : rows) {
+    RunResult g = run_program("make_instance", "", row.family);
+    ASSERT_EQ(g.status, 0);
+    write_file(path, g.out);
+    std::string steps = std::string("--max-steps ") + row.budget + " ";
+    RunResult one = run_program("solve_subsets", "", steps + "--anytime --threads 1 " + path);
+    ASSERT_EQ(one.status, 0) << row.family << one.err;
+    EXPECT_EQ(one.err.find("solve_subsets: warning: the list may not be the shortest") == 0, row.gives_up)
+        << row.family << one.err;
+    for (const char* threads : {"2", "8"}) {
+      RunResult r = run_program("solve_subsets", "", steps + "--anytime --threads " + threads + " " + path);
+      EXPECT_TRUE(r.out == one.out) << row.family << " " << threads;
+      EXPECT_EQ(r.err, one.err) << row.family << " " << threads;
+      EXPECT_EQ(r.status, 0);
+    }
+    int64_t lower = figure(one.err, "no list has fewer than");
+    RunResult stats = run_program("solve_subsets_v2", "", steps + "--anytime --stats " + path);
+    EXPECT_TRUE(stats.out == one.out) << row.family;
+    if (!row.gives_up) lower = figure(stats.err, "removed");
+    EXPECT_EQ(figure(stats.err, "lower bound"), lower) << row.family << stats.err;
+    RunResult plain = run_program("solve_subsets", "", steps + path);
+    EXPECT_EQ(plain.status, row.gives_up ? 1 : 0) << row.family;
+    if (row.gives_up) {
+      EXPECT_EQ(plain.out, "");
+      EXPECT_EQ(plain.err.find("solve_subsets: error: the instance is too hard"), 0u) << plain.err;
+      EXPECT_EQ(figure(plain.err, "no list has fewer than"), lower) << row.family << plain.err;
+    }
+    RunResult c = run_program("check_answer", one.out, steps + path);
+    EXPECT_EQ(c.status, 0) << row.family << c.out;
+    EXPECT_NE(c.out.find("triangles left 0: valid\n"), std::string::npos) << c.out;
+    EXPECT_EQ(figure(c.out, "lower bound"), lower) << row.family << c.out;
+  }
 }
 
 // A file named on the command line, "-" and standard input read alike,

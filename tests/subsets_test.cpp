@@ -321,8 +321,8 @@ TEST(Subsets, BudgetIsPerGroup) {
 
 // The groups are shared out among threads, and the outcomes joined in the
 // groups' order: the answer, the steps and the bounds of a search given up
-// on are those of one thread. The hard square lies between easy groups, so
-// that groups after it are counted by their bounds alone.
+// on are those of one thread. The hard square lies between easy groups,
+// which are searched all the same.
 TEST(Subsets, EveryThreadCountGivesTheSameResult) {
   struct Case {
     std::string name;
@@ -360,6 +360,52 @@ TEST(Subsets, EveryThreadCountGivesTheSameResult) {
   }
 }
 
+// Given up on, the search with anytime still answers: every group given
+// up on by the shortest list it found, which leaves no triangle; its
+// length and bound are those of the search without anytime, which lists
+// nothing, and the bound is cover_lower_bound's with the same budget. The
+// same for every thread count.
+TEST(Subsets, AnytimeAnswersWithTheShortestListFound) {
+  struct Case {
+    const char* name;
+    std::vector<Cell> xy;
+    uint64_t budget;
+  };
+  std::vector<Cell> mixed;  // easy squares before and after a hard one
+  for (int y : {0, 200})
+    for (int i = 0; i < 300; ++i) mixed.insert(mixed.end(), {{10 * i, y}, {10 * i + 1, y}, {10 * i, y + 1}, {10 * i + 1, y + 1}});
+  for (int x = 0; x < 20; ++x)
+    for (int y = 100; y < 120; ++y) mixed.push_back({x, y});
+  std::vector<Case> cases{{"tree", generate("tree", 3000, 2, "random"), 100'000},
+                          {"blob", generate("blob", 4000, 3, "random"), 2'000},
+                          {"mixed", mixed, 1000}};
+  for (const Case& c : cases) {
+    ExactResult plain = exact_cover(c.xy, {.group_steps = c.budget});
+    ASSERT_FALSE(plain.solved) << c.name;
+    EXPECT_TRUE(plain.positions.empty()) << c.name;
+    std::vector<int32_t> first;
+    for (unsigned threads : {1u, 2u, 8u}) {
+      ExactResult r = exact_cover(c.xy, {.group_steps = c.budget, .threads = threads, .anytime = true});
+      EXPECT_FALSE(r.solved) << c.name;
+      EXPECT_EQ(r.found, int64_t(r.positions.size())) << c.name;
+      EXPECT_EQ(r.found, plain.found) << c.name;
+      EXPECT_EQ(r.lower, plain.lower) << c.name;
+      EXPECT_EQ(r.steps, plain.steps) << c.name;
+      EXPECT_LE(r.lower, r.found) << c.name;
+      EXPECT_EQ(cover_lower_bound(c.xy, {.group_steps = c.budget, .threads = threads}), r.lower) << c.name;
+      CellSet left = make_set(c.xy);
+      for (int32_t k : r.positions) erase(left, c.xy[size_t(k)]);
+      EXPECT_FALSE(has_triangle(left, TriangleTest::kSixDirections)) << c.name << " " << threads;
+      if (threads == 1) first = r.positions;
+      EXPECT_EQ(r.positions, first) << c.name << " " << threads;
+    }
+    // The easy squares are answered by their optimum, one cell each.
+    if (std::string(c.name) == "mixed") {
+      EXPECT_EQ(plain.found, 600 + 133);
+    }
+  }
+}
+
 // The lower bound of triangles that share no cell is one cell each (the
 // bound below every list: BetweenTheLowerBoundAndAHeuristic).
 TEST(Subsets, LowerBoundOfDisjointTriangles) {
@@ -370,7 +416,7 @@ TEST(Subsets, LowerBoundOfDisjointTriangles) {
 }
 
 // With too few steps to prove a group, the bound of a large group comes
-// from its relaxation: still below the shortest list, and closer to it
+// from its relaxation once the search has tried without it: still below the shortest list, and closer to it
 // than the packing where the build has the library.
 TEST(Subsets, RelaxedLowerBoundHolds) {
   for (int seed = 1; seed <= 3; ++seed)
@@ -380,7 +426,8 @@ TEST(Subsets, RelaxedLowerBoundHolds) {
       ExactResult r = exact_cover(xy, {.group_steps = relax_ready() ? 1'000'000'000u : 10'000'000u});
       ASSERT_TRUE(r.solved || !relax_ready()) << f << " " << seed;
       if (!r.solved) continue;
-      int64_t quick = cover_lower_bound(xy, 0);
+      // Past the search's first try without the relaxation, short of a proof.
+      int64_t quick = cover_lower_bound(xy, {.group_steps = 20'000'000});
       ASSERT_LE(quick, int64_t(r.positions.size())) << f << " " << seed;
       if (relax_ready() && std::string(f) == "tree") {
         EXPECT_GE(quick, int64_t(r.positions.size()) * 98 / 100) << f << " " << seed;

@@ -1,6 +1,7 @@
 // check_answer: says whether an answer is a valid removal list for an
 // instance read exactly as the solvers read it, damage included, and for a
-// valid one how far it may be from the shortest. O(n log n + answer) time.
+// valid one how far it may be from the shortest. O(n log n + answer) time,
+// and for the bound the exact search's work (exact/search.h).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include "lattice/walk.h"
 #include "programs/cli.h"
 #include "programs/input.h"
+#include "programs/driver.h"
+#include "text/progress.h"
 
 using namespace tri;
 
@@ -31,9 +34,17 @@ const char kHelp[] =
     "count line equals the number of cell lines, that every answer cell is a\n"
     "cell of the instance and that deleting them leaves no triangle; prints one\n"
     "summary line, and for a valid answer a proven lower bound on the length of\n"
-    "every list and the gap to it. The answer may have CRLF line ends and plus\n"
-    "signs.\n"
+    "every list and the gap to it: the bound solve_subsets names with the same\n"
+    "--max-steps, which costs its search's work. The answer may have CRLF line\n"
+    "ends and plus signs. A progress line appears on standard error when it is\n"
+    "a terminal and a run lasts more than two seconds.\n"
     "Options:\n"
+    "  --threads N how many threads the bound's search may use, 1 to 256;\n"
+    "              default: the cores, at most 8\n"
+    "  --max-steps N\n"
+    "              the most search steps for the bound of one group of triangles\n"
+    "              (default as solve_subsets)\n"
+    "  --no-bound  only say whether the answer is valid\n"
     "  --help, --version\n"
     "Exit status: 0 valid, 1 not valid (the first problems are named) or the\n"
     "report could not be written, 2 a file cannot be read, its text is\n"
@@ -58,14 +69,18 @@ const char* noun(size_t k) { return k == 1 ? "cell" : "cells"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> paths = start(argc, argv, "check_answer", kHelp, {}, 2).operands;
+  Args args = start(argc, argv, "check_answer", kHelp, {{"--threads", "N"}, {"--max-steps", "N"}, {"--no-bound", nullptr}}, 2);
+  uint64_t steps = number_option(args, "--max-steps", kTuning.max_steps, 1, uint64_t(1) << 62);
+  unsigned threads = thread_count(args);
+  std::vector<std::string>& paths = args.operands;
   if (paths.empty()) usage("expected INSTANCE [ANSWER]");
   if (paths.size() == 1) paths.push_back("-");
   if (paths[0] == "-" && paths[1] == "-") usage("only one of INSTANCE and ANSWER can be standard input");
 
+  progress_start("check_answer");
   // An answer that cannot be opened is said before the instance is read.
   int answer_fd = open_answer(paths[1]);
-  Instance in = read_input(paths[0], tool_names(paths[0]), {cell_limit(), 1, nullptr, {}}, kUnreadable);
+  Instance in = read_input(paths[0], tool_names(paths[0]), {cell_limit(), threads, nullptr, {}}, kUnreadable);
   const std::vector<Cell>& xy = in.cells;
 
   InputNames names = tool_names(paths[1]);
@@ -76,6 +91,7 @@ int main(int argc, char** argv) {
   if (!malformed.empty()) fail(names.text + malformed, kUnreadable);
   const std::vector<Cell>& removed = answer.cells;
 
+  progress_phase("checking", 0);
   CellSet all = make_set(xy), left = make_set(xy);
   std::vector<std::string> problems;
   if (answer.count != int64_t(removed.size())) {
@@ -102,14 +118,15 @@ int main(int argc, char** argv) {
                     (problems.empty() ? "valid" : "not valid") + "\n";
   for (const std::string& p : problems) out += "  " + p + "\n";
   if (stray > 3) out += "  and " + std::to_string(stray - 3) + " more " + noun(stray - 3) + " not in the instance\n";
-  if (problems.empty()) {
-    // How far the answer may be from the shortest: a bound per group.
-    int64_t lower = cover_lower_bound(xy);
+  if (problems.empty() && !given(args, "--no-bound")) {
+    // How far the answer may be from the shortest.
+    int64_t lower = cover_lower_bound(xy, {.group_steps = steps, .threads = threads});
     char line[96];
     std::snprintf(line, sizeof line, "removed %zu, lower bound %lld, gap %.1f %%\n", removed.size(), (long long)lower,
                   lower > 0 ? 100.0 * double(int64_t(removed.size()) - lower) / double(lower) : 0.0);
     out += line;
   }
+  progress_stop();
   Writer w;
   put_text(w, out.data(), out.size());
   finish(w, "report");  // a report that was not delivered cannot stand for a valid answer
