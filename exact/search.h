@@ -59,7 +59,7 @@ struct ExactOptions {
   // for every thread count.
   unsigned threads = 1;
   // A group of some size whose packing leaves a gap is also bounded by its
-  // linear relaxation when the build has the library for it: by default
+  // linear relaxation (exact/relax.h): by default
   // once the search without it has taken a few thousand nodes.
   Relax relax = Relax::kAfterTrial;
   // Groups of at least memo_from triangles remember the states their
