@@ -60,12 +60,6 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
   return b;
 }
 
-// The engine's iterations: a solve from a point of the same rows moves
-// little, one after rows were added or from nothing may take many.
-constexpr int32_t kWarmIterations = 2000, kColdIterations = 20000, kLeastIterations = 64;
-// A round of cuts needs the fractions roughly, not the bound exactly; the
-// first solve, from nothing, is the point every later one starts from.
-constexpr int32_t kRoundIterations = 1500;
 
 Relaxation engine_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
   Relaxation r;
@@ -89,7 +83,7 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
                         const std::vector<CellState>& status, int64_t budget, int32_t iterations, double* exact) {
   EngineStop stop;
   if (budget < INT64_MAX / 2) stop.above = double(budget) + kSlack;
-  stop.most = std::min(iterations, r.reshaped ? kColdIterations : r.warm);
+  stop.most = std::min(iterations, r.reshaped ? kTuning.engine_cold : r.warm);
   r.reshaped = false;
   EngineResult e = engine_solve(r.engine, status, stop);
   r.price = std::move(e.price);
@@ -100,7 +94,7 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
   // long band, whose prices settle slowly), the next ones get fewer
   // iterations, and all of them again once one helps.
   bool helped = b.lower > budget || !b.keep.empty() || !b.del.empty();
-  r.warm = helped ? kWarmIterations : std::max(kLeastIterations, r.warm / 2);
+  r.warm = helped ? kTuning.engine_warm : std::max(kTuning.engine_least, r.warm / 2);
   return b;
 }
 
@@ -289,22 +283,23 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                           const std::vector<int32_t>& first, const std::vector<int32_t>& list) {
-  constexpr double kNearWhole = 0.1;
   std::vector<CellState> open(r.value.size(), CellState::kOpen);
   uint64_t work = 2 * (tri.size() + r.value.size());
   int64_t smallest = smallest_class(tri, first, list);
   double last = -1;
   for (int round = 0; round < kTuning.cut_rounds; ++round) {
     double now = 0;
-    RelaxBound b = solve(r, tri, open, INT64_MAX, r.model || round == 0 ? kTuning.root_iterations : kRoundIterations, &now);
+    RelaxBound b = solve(r, tri, open, INT64_MAX, r.model || round == 0 ? kTuning.root_iterations : kTuning.engine_round, &now);
     work += b.work;
     // Stop once the cuts no longer lift the bound, or it meets a list.
     if (now < last + kTuning.cut_lift || b.lower >= smallest) break;
     last = now;
-    // The engine's fractions are seldom whole: those near it are taken as
-    // whole, so that the walks start from the cells that are not.
+    // The engine's fractions are seldom whole: those near 1 are taken as 1,
+    // those near 0 raised, so that no step of a walk is free and the walks
+    // stay short. A cut the raised fractions violate, the fractions violate
+    // too, its coefficients being positive.
     std::vector<double> x = r.value;
-    for (double& v : x) v = v < kNearWhole ? kNearWhole : v > 1 - kNearWhole ? 1.0 : v;
+    for (double& v : x) v = v < kTuning.engine_whole ? kTuning.engine_whole : v > 1 - kTuning.engine_whole ? 1.0 : v;
     std::vector<Cut> cuts = odd_cycle_cuts(tri, first, list, x, kTuning.cuts_per_round);
     work += 8 * r.value.size();
     if (cuts.empty()) break;

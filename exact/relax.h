@@ -23,6 +23,7 @@
 #include "exact/cell_state.h"
 #include "exact/cuts.h"
 #include "exact/engine.h"
+#include "exact/tuning.h"
 
 namespace tri {
 
@@ -33,7 +34,7 @@ struct Relaxation {
   std::vector<double> price;    // per triangle, then per cut, of the last solve
   std::vector<double> value;    // per cell, of the last solve
   bool reshaped = false;        // rows were added since the last solve
-  int32_t warm = 2000;          // the engine's iterations for the next solve from the last point
+  int32_t warm = kTuning.engine_warm;  // the engine's iterations for the next solve from the last point
 };
 
 struct RelaxBound {
