@@ -60,7 +60,7 @@ struct ExactOptions {
   unsigned threads = 1;
   // A group of some size whose packing leaves a gap is also bounded by its
   // linear relaxation (exact/relax.h): by default
-  // once the search without it has taken a few thousand nodes.
+  // once the search without it has taken about a hundred nodes.
   Relax relax = Relax::kAfterTrial;
   // Groups of at least memo_from triangles remember the states their
   // second phase has refuted; a small group costs little per question

@@ -36,8 +36,9 @@ struct ExactTuning {
   // Triangles up to which: above, one solve costs more than it saves.
   size_t relax_most = 40000;
   // Passes the search gets without it first: along bands the memo settles
-  // the questions sooner than solves do.
-  uint64_t relax_trial_passes = 4000;
+  // the questions sooner than solves do; more, and every group the
+  // relaxation would settle at once (full regions) pays for them.
+  uint64_t relax_trial_passes = 100;
   // Iterations of a solve at a node, and at the root, at most (the
   // library's simplex steps; the engine stops sooner, below): stopped
   // early the bound is weaker, never wrong.
