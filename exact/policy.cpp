@@ -140,8 +140,8 @@ bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<i
 
 // Solves one group within limit steps. A solve of the relaxation costs
 // several passes over the group, and along bands the refuted states settle
-// the questions sooner, so the search first goes without it for a few
-// thousand nodes; a group that needs more is then solved again with it.
+// the questions sooner, so the search first goes without it for about a
+// hundred nodes; a group that needs more is then solved again with it.
 Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, std::vector<int32_t>& positions,
                       std::vector<int32_t>* shortest) {
   if (opt.relax == Relax::kNever || !worth_relaxing(g))

@@ -1,5 +1,6 @@
-// The relaxation's solves through the library, and the bound and the
-// decided cells recomputed here from its prices.
+// The relaxation's solves through the engine or the library, the rounds
+// of cuts, and the bound and the decided cells recomputed here from the
+// prices.
 #include "exact/relax.h"
 
 #include <algorithm>
@@ -18,14 +19,17 @@ namespace tri {
 
 namespace {
 
-int64_t round_up(double v) { return int64_t(std::ceil(v - kTuning.slack)); }
+constexpr double kSlack = kTuning.slack;
+
+int64_t round_up(double v) { return int64_t(std::ceil(v - kSlack)); }
 
 // The bound any non-negative prices give (a Lagrangian relaxation): each
 // triangle's price, and each cell at whichever end of its range makes the
 // cell's cost less its triangles' prices smallest. With it, the cells
 // whose other end would push the bound past the budget.
 RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<Cut>& cuts,
-                             const std::vector<CellState>& status, const std::vector<double>& price, int64_t budget) {
+                             const std::vector<CellState>& status, const std::vector<double>& price, int64_t budget,
+                             double* exact = nullptr) {
   RelaxBound b;
   std::vector<double> reduced(status.size(), 1.0);
   double total = 0;
@@ -45,6 +49,7 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
     if (status[c] == CellState::kDeleted || (status[c] == CellState::kOpen && r < 0)) total += r;
   }
   b.lower = round_up(total);
+  if (exact) *exact = total;
   b.work += tri.size() + status.size();
   for (size_t c = 0; c < status.size(); ++c) {
     if (status[c] != CellState::kOpen) continue;
@@ -55,20 +60,56 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
   return b;
 }
 
-}  // namespace
+
+Relaxation engine_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
+  Relaxation r;
+  r.engine = make_engine(cells);
+  const double ones[3] = {1, 1, 1};
+  for (const auto& t : tri) add_row(r.engine, t.data(), ones, 3, 1.0);
+  r.price.assign(tri.size(), 0.0);
+  r.value.assign(size_t(cells), 0.0);
+  r.reshaped = true;
+  return r;
+}
+
+void engine_cuts(Relaxation& r, const std::vector<Cut>& cuts) {
+  for (const Cut& cut : cuts) {
+    std::vector<double> coef(cut.coef.begin(), cut.coef.end());
+    add_row(r.engine, cut.cells.data(), coef.data(), int32_t(cut.cells.size()), double(cut.rhs));
+  }
+}
+
+RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
+                        const std::vector<CellState>& status, int64_t budget, int32_t iterations, double* exact) {
+  EngineStop stop;
+  if (budget < INT64_MAX / 2) stop.above = double(budget) + kSlack;
+  stop.most = std::min(iterations, r.reshaped ? kTuning.engine_cold : r.warm);
+  r.reshaped = false;
+  EngineResult e = engine_solve(r.engine, status, stop);
+  r.price = std::move(e.price);
+  r.value = std::move(e.value);
+  RelaxBound b = bound_from_prices(tri, r.cuts, status, r.price, budget, exact);
+  b.work += e.work;
+  // Where the solves neither bound a node off nor decide a cell (along a
+  // long band, whose prices settle slowly), the next ones get fewer
+  // iterations, and all of them again once one helps.
+  bool helped = b.lower > budget || !b.keep.empty() || !b.del.empty();
+  r.warm = helped ? kTuning.engine_warm : std::max(kTuning.engine_least, r.warm / 2);
+  return b;
+}
 
 #ifdef TRI_HAVE_CLP
 
-bool relax_ready() { return true; }
-
 // The library is not known to be safe on several threads, even with one
 // model each: the exact search's threads take their turns in it.
-static std::recursive_mutex& library() {
+std::recursive_mutex& library() {
   static std::recursive_mutex m;
   return m;
 }
 
-Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
+ClpSimplex* model_of(Relaxation& r) { return static_cast<ClpSimplex*>(r.model.get()); }
+
+Relaxation library_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
   std::lock_guard<std::recursive_mutex> turn(library());
   std::vector<int> rows, cols;
   rows.reserve(3 * tri.size());
@@ -77,6 +118,7 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
     for (int32_t c : tri[t]) rows.push_back(int(t)), cols.push_back(int(c));
   std::vector<double> ones(rows.size(), 1.0);
   CoinPackedMatrix m(true, rows.data(), cols.data(), ones.data(), CoinBigIndex(rows.size()));
+  m.setDimensions(int(tri.size()), cells);  // cells in no triangle have columns too
   std::vector<double> lo(size_t(cells), 0.0), up(size_t(cells), 1.0), cost(size_t(cells), 1.0);
   std::vector<double> row_lo(tri.size(), 1.0), row_up(tri.size(), COIN_DBL_MAX);
   auto* s = new ClpSimplex;
@@ -92,10 +134,10 @@ Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 
   return r;
 }
 
-RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                       const std::vector<CellState>& status, int64_t budget, int32_t iterations) {
+RelaxBound library_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
+                         const std::vector<CellState>& status, int64_t budget, int32_t iterations, double* exact) {
   std::lock_guard<std::recursive_mutex> turn(library());
-  auto* s = static_cast<ClpSimplex*>(r.model.get());
+  ClpSimplex* s = model_of(r);
   for (size_t c = 0; c < status.size(); ++c)
     s->setColumnBounds(int(c), status[c] == CellState::kDeleted ? 1.0 : 0.0, status[c] == CellState::kKept ? 0.0 : 1.0);
   s->setMaximumIterations(iterations);
@@ -107,85 +149,182 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
   r.price.assign(y, y + tri.size() + r.cuts.size());
   const double* x = s->primalColumnSolution();
   r.value.assign(x, x + status.size());
-  RelaxBound b = bound_from_prices(tri, r.cuts, status, r.price, budget);
+  RelaxBound b = bound_from_prices(tri, r.cuts, status, r.price, budget, exact);
   b.work += uint64_t(s->numberIterations());
   return b;
 }
 
+void library_cuts(Relaxation& r, const std::vector<Cut>& cuts) {
+  std::lock_guard<std::recursive_mutex> turn(library());
+  ClpSimplex* s = model_of(r);
+  s->finish(0);
+  for (const Cut& cut : cuts) {
+    std::vector<double> coef(cut.coef.begin(), cut.coef.end());
+    s->addRow(int(cut.cells.size()), cut.cells.data(), coef.data(), double(cut.rhs), COIN_DBL_MAX);
+  }
+}
+
+void library_keep(Relaxation& r, const std::vector<uint8_t>& keep) {
+  std::vector<int> gone;
+  for (size_t i = 0; i < keep.size(); ++i)
+    if (!keep[i]) gone.push_back(int(i));
+  if (gone.empty()) return;
+  std::lock_guard<std::recursive_mutex> turn(library());
+  ClpSimplex* s = model_of(r);
+  s->finish(0);
+  s->deleteRows(int(gone.size()), gone.data());
+}
+
+#endif
+
+RelaxBound solve(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<CellState>& status,
+                 int64_t budget, int32_t iterations, double* exact = nullptr) {
+#ifdef TRI_HAVE_CLP
+  if (r.model) return library_bound(r, tri, status, budget, iterations, exact);
+#endif
+  return engine_bound(r, tri, status, budget, iterations, exact);
+}
+
+void add_cuts(Relaxation& r, std::vector<Cut>& cuts) {
+#ifdef TRI_HAVE_CLP
+  if (r.model) library_cuts(r, cuts);
+#endif
+  if (!r.model) engine_cuts(r, cuts);
+  for (Cut& cut : cuts) r.cuts.push_back(std::move(cut));
+  r.reshaped = true;
+}
+
+// Keeps the rows with keep[i], triangles and cuts alike.
+void keep_only(Relaxation& r, const std::vector<uint8_t>& keep) {
+#ifdef TRI_HAVE_CLP
+  if (r.model) library_keep(r, keep);
+#endif
+  if (!r.model) keep_rows(r.engine, keep);
+  r.reshaped = true;
+}
+
+// The fewest cells of a colour class of the group (a class is a list, as
+// every triangle holds one cell of each), coloured triangle by triangle:
+// first those with two corners coloured, whose third is then forced, and
+// only when none is left one with a single corner coloured, whose other two
+// are free to take either colour. INT64_MAX when two colourings meet in
+// conflict. O(cells + triangles).
+int64_t smallest_class(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                       const std::vector<int32_t>& list) {
+  size_t n = first.size() - 1;
+  std::vector<int8_t> colour(n, -1);
+  std::vector<int32_t> forced, free;  // triangles met with two corners coloured, or one
+  auto used_of = [&](int32_t t) {
+    int used = 0;
+    for (int32_t u : tri[size_t(t)])
+      if (colour[size_t(u)] >= 0) used |= 1 << colour[size_t(u)];
+    return used;
+  };
+  auto paint = [&](int32_t u, int8_t k) {
+    colour[size_t(u)] = k;
+    for (int32_t j = first[size_t(u)]; j < first[size_t(u) + 1]; ++j) {
+      int32_t t = list[size_t(j)];
+      int known = 0;
+      for (int32_t v : tri[size_t(t)]) known += colour[size_t(v)] >= 0;
+      if (known == 2) forced.push_back(t);
+      else if (known == 1) free.push_back(t);
+    }
+  };
+  for (size_t c0 = 0; c0 < n; ++c0) {
+    if (colour[c0] >= 0) continue;
+    paint(int32_t(c0), 0);
+    while (!forced.empty() || !free.empty()) {
+      int32_t t;
+      if (!forced.empty()) t = forced.back(), forced.pop_back();
+      else t = free.back(), free.pop_back();
+      int used = used_of(t), known = 0;
+      for (int32_t v : tri[size_t(t)]) known += colour[size_t(v)] >= 0;
+      if (known == 3) {
+        if (used != 7) return INT64_MAX;
+        continue;
+      }
+      for (int32_t u : tri[size_t(t)]) {
+        if (colour[size_t(u)] >= 0) continue;
+        int8_t next = int8_t(used & 1 ? used & 2 ? 2 : 1 : 0);
+        used |= 1 << next;
+        paint(u, next);
+      }
+    }
+  }
+  std::array<int64_t, 3> count{0, 0, 0};
+  for (int8_t k : colour) ++count[size_t(k)];
+  return std::min({count[0], count[1], count[2]});
+}
+
+}  // namespace
+
+bool relax_ready() { return true; }
+
+bool relax_library() {
+#ifdef TRI_HAVE_CLP
+  return true;
+#else
+  return false;
+#endif
+}
+
+Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri, Solver solver) {
+#ifdef TRI_HAVE_CLP
+  if (solver == Solver::kLibrary) return library_relaxation(cells, tri);
+#endif
+  (void)solver;
+  return engine_relaxation(cells, tri);
+}
+
+RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
+                       const std::vector<CellState>& status, int64_t budget, int32_t iterations) {
+  return solve(r, tri, status, budget, iterations);
+}
+
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                           const std::vector<int32_t>& first, const std::vector<int32_t>& list) {
-  std::lock_guard<std::recursive_mutex> turn(library());
-  auto* s = static_cast<ClpSimplex*>(r.model.get());
   std::vector<CellState> open(r.value.size(), CellState::kOpen);
-  uint64_t work = 0;
+  uint64_t work = 2 * (tri.size() + r.value.size());
+  int64_t smallest = smallest_class(tri, first, list);
   double last = -1;
   for (int round = 0; round < kTuning.cut_rounds; ++round) {
-    RelaxBound b = relax_bound(r, tri, open, INT64_MAX, kTuning.root_iterations);
+    double now = 0;
+    RelaxBound b = solve(r, tri, open, INT64_MAX, r.model || round == 0 ? kTuning.root_iterations : kTuning.engine_round, &now);
     work += b.work;
-    // Stop once the cuts no longer lift the bound.
-    double now = s->objectiveValue();
-    if (now < last + kTuning.cut_lift) break;
+    // Stop once the cuts no longer lift the bound, or it meets a list.
+    if (now < last + kTuning.cut_lift || b.lower >= smallest) break;
     last = now;
-    std::vector<Cut> cuts = odd_cycle_cuts(tri, first, list, r.value, kTuning.cuts_per_round);
+    // The engine's fractions are seldom whole: those near 1 are taken as 1,
+    // those near 0 raised, so that no step of a walk is free and the walks
+    // stay short. A cut the raised fractions violate, the fractions violate
+    // too, its coefficients being positive.
+    std::vector<double> x = r.value;
+    for (double& v : x) v = v < kTuning.engine_whole ? kTuning.engine_whole : v > 1 - kTuning.engine_whole ? 1.0 : v;
+    std::vector<Cut> cuts = odd_cycle_cuts(tri, first, list, x, kTuning.cuts_per_round);
     work += 8 * r.value.size();
     if (cuts.empty()) break;
-    s->finish(0);
-    for (Cut& cut : cuts) {
-      std::vector<double> coef(cut.coef.begin(), cut.coef.end());
-      s->addRow(int(cut.cells.size()), cut.cells.data(), coef.data(), double(cut.rhs), COIN_DBL_MAX);
-      r.cuts.push_back(std::move(cut));
-    }
-    r.reshaped = true;
+    add_cuts(r, cuts);
   }
   // Most cuts carry no price at the end: they only slow every later solve
   // down, so they go. The bound at the root stays what it is.
-  RelaxBound b = relax_bound(r, tri, open, INT64_MAX, kTuning.root_iterations);
+  RelaxBound b = solve(r, tri, open, INT64_MAX, kTuning.root_iterations);
   work += b.work;
-  std::vector<int> gone;
+  std::vector<uint8_t> keep(tri.size() + r.cuts.size(), 1);
   std::vector<Cut> kept;
   size_t priced = tri.size();
   for (size_t k = 0; k < r.cuts.size(); ++k) {
     size_t row = tri.size() + k;
-    if (r.price[row] > 0) {
+    if (r.price[row] > kSlack) {
       r.price[priced++] = r.price[row];
       kept.push_back(std::move(r.cuts[k]));
     } else {
-      gone.push_back(int(row));
+      keep[row] = 0;
     }
   }
   r.price.resize(priced);
   r.cuts = std::move(kept);
-  if (!gone.empty()) {
-    s->finish(0);
-    s->deleteRows(int(gone.size()), gone.data());
-    r.reshaped = true;
-  }
+  if (priced < keep.size()) keep_only(r, keep);
   return work;
 }
-
-#else
-
-bool relax_ready() { return false; }
-
-Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri) {
-  Relaxation r;
-  r.price.assign(tri.size(), 0.0);
-  r.value.assign(size_t(cells), 0.0);
-  return r;
-}
-
-// Without the library the prices stay at zero: the bound counts the
-// deleted cells and decides nothing.
-RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                       const std::vector<CellState>& status, int64_t budget, int32_t) {
-  return bound_from_prices(tri, r.cuts, status, r.price, budget);
-}
-
-uint64_t relax_strengthen(Relaxation&, const std::vector<std::array<int32_t, 3>>&, const std::vector<int32_t>&,
-                          const std::vector<int32_t>&) {
-  return 0;
-}
-
-#endif
 
 }  // namespace tri

@@ -5,13 +5,14 @@
 // outright: a cell whose price lifts the bound past the budget when it is
 // deleted (or kept) is kept (or deleted) by every list within the budget.
 //
-// The prices come from a packaged linear programming library when the
-// build found one; the bound is then recomputed here from the prices alone,
-// so that it holds whatever the library's rounding: any non-negative prices
-// give a valid bound. Without the library, relax_ready() is false and the
-// search goes on with its packing bound: the answers are the same, only
-// slower to prove. A solve from the previous basis costs the simplex
-// iterations it takes plus a pass over the group.
+// The prices come from the engine (exact/engine.h), or from a packaged
+// linear programming library where the build found one and it is asked
+// for; either way the bound is recomputed here from the prices alone, so
+// that it holds whatever their precision: any non-negative prices give a
+// valid bound. Each relaxation has a solver state of its own, so groups
+// are solved on several threads at once (the library's turns excepted).
+// A solve from the last point costs the iterations it takes, each about
+// two passes over the rows, plus a pass over the group.
 #pragma once
 
 #include <array>
@@ -21,15 +22,19 @@
 
 #include "exact/cell_state.h"
 #include "exact/cuts.h"
+#include "exact/engine.h"
+#include "exact/tuning.h"
 
 namespace tri {
 
 struct Relaxation {
-  std::shared_ptr<void> model;  // the library's, warm between solves; empty when unavailable
+  std::shared_ptr<void> model;  // the library's, warm between solves, when it solves this one
+  Engine engine;                // else the engine's rows and point
   std::vector<Cut> cuts;        // rows after the triangles'
   std::vector<double> price;    // per triangle, then per cut, of the last solve
   std::vector<double> value;    // per cell, of the last solve
   bool reshaped = false;        // rows were added since the last solve
+  int32_t warm = kTuning.engine_warm;  // the engine's iterations for the next solve from the last point
 };
 
 struct RelaxBound {
@@ -39,15 +44,24 @@ struct RelaxBound {
   std::vector<int32_t> del;   // and deletes
 };
 
-// Whether the build has the library.
+enum class Solver { kEngine, kLibrary };
+
+// Whether a relaxation can be solved: always, by the engine.
 bool relax_ready();
 
-// The relaxation of cells 0..cells-1 and their triangles.
-Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri);
+// Whether the build has the library.
+bool relax_library();
 
-// Solves it from its last basis with the cells' states and, for a budget,
-// the open cells it decides. At most iterations simplex steps; stopped
-// early, the bound is weaker but valid.
+// The relaxation of cells 0..cells-1 and their triangles, solved by the
+// engine, or by the library when asked and the build has it.
+Relaxation make_relaxation(int32_t cells, const std::vector<std::array<int32_t, 3>>& tri,
+                           Solver solver = Solver::kEngine);
+
+// Solves it from its last point with the cells' states and, for a budget,
+// the open cells it decides. At most
+// iterations steps of the solver (the engine stops sooner, once the bound
+// passes the budget or can rise no further); stopped early, the bound is
+// weaker but valid.
 RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                        const std::vector<CellState>& status, int64_t budget, int32_t iterations);
 

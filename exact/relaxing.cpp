@@ -1,7 +1,7 @@
 // The search's use of the linear relaxation (exact/relax.h): which groups
 // are worth it, building one with its cuts, bounding a node and deciding
 // cells by it, and the most fractional cell to branch on. A solve costs
-// its simplex iterations plus a pass over the group.
+// its solver's iterations plus a pass over the group.
 #include "exact/internal.h"
 
 #include <algorithm>
@@ -37,8 +37,8 @@ int32_t relax_pick(const Search& s) {
   return best;
 }
 
-// Whether a group is worth the relaxation: the library is there, the
-// packing does not already prove the smallest colour class, and the group
+// Whether a group is worth the relaxation: the packing does not already
+// prove the smallest colour class, and the group
 // is neither so small that the search alone settles it at once nor so
 // large that one solve takes longer than the search.
 bool worth_relaxing(const Group& g) {

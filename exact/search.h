@@ -65,8 +65,8 @@ struct ExactOptions {
   // Given up, the result still holds the shortest list found.
   bool anytime = false;
   // A group of some size whose packing leaves a gap is also bounded by its
-  // linear relaxation when the build has the library for it: by default
-  // once the search without it has taken a few thousand nodes.
+  // linear relaxation (exact/relax.h): by default
+  // once the search without it has taken about a hundred nodes.
   Relax relax = Relax::kAfterTrial;
   // Groups of at least memo_from triangles remember the states their
   // second phase has refuted; a small group costs little per question

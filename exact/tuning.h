@@ -37,9 +37,11 @@ struct ExactTuning {
   // Triangles up to which: above, one solve costs more than it saves.
   size_t relax_most = 40000;
   // Passes the search gets without it first: along bands the memo settles
-  // the questions sooner than solves do.
-  uint64_t relax_trial_passes = 4000;
-  // Simplex iterations of a solve at a node, and at the root: stopped
+  // the questions sooner than solves do; more, and every group the
+  // relaxation would settle at once (full regions) pays for them.
+  uint64_t relax_trial_passes = 100;
+  // Iterations of a solve at a node, and at the root, at most (the
+  // library's simplex steps; the engine stops sooner, below): stopped
   // early the bound is weaker, never wrong.
   int32_t node_iterations = 1 << 20;
   int32_t root_iterations = 1 << 22;
@@ -49,8 +51,20 @@ struct ExactTuning {
   int cut_rounds = 40;
   size_t cuts_per_round = 4000;
   double cut_lift = 1e-3;
-  // The library's rounding: a bound is rounded up only past this.
+  // The solvers' rounding: a bound is rounded up only past this.
   double slack = 1e-6;
+  // The engine's iterations (exact/engine.h): a solve from the last
+  // point, at most, and at least after solves that helped nothing (along a
+  // band, whose prices settle slowly); one from nothing or after new rows;
+  // and one in a round of cuts, which needs the fractions only roughly.
+  int32_t engine_warm = 2000;
+  int32_t engine_least = 64;
+  int32_t engine_cold = 20000;
+  int32_t engine_round = 1500;
+  // For the search for cuts, the engine's fractions within this of 1 are
+  // taken as 1 and those below it raised to it: short walks, found sooner,
+  // against cuts through many cells near 0.
+  double engine_whole = 0.1;
   // A fraction this close to 0 or 1 counts as whole (branching, cuts).
   double whole = 1e-6;
 

@@ -1,0 +1,63 @@
+// A first-order solver for the covering relaxation of one group: each row
+// (a triangle, or a cut) asks its cells' fractions, weighted, to reach its
+// right side, each cell costs 1 and lies between 0 and 1 or is fixed. It
+// runs the primal-dual hybrid gradient method with a step per cell and
+// per row (each the inverse of its row's or column's weight, so that no
+// global norm is needed), restarts from the average when that has
+// settled, and a primal weight balanced at each restart. Its point is kept
+// between solves: a solve after a few cells were fixed starts where the
+// last one ended. An iteration costs a pass over the rows and cells, and
+// a look at the bound every few iterations four more; the work is counted
+// in those passes, so it is the same on every machine and run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "exact/cell_state.h"
+
+namespace tri {
+
+struct Engine {
+  std::vector<int32_t> start{0};  // row i: entries start[i] .. start[i + 1]
+  std::vector<int32_t> col;
+  std::vector<double> coef;
+  std::vector<double> rhs;
+  std::vector<double> x, y;  // the point, warm between solves
+  double weight = 1;         // the primal weight: how far a step moves x against y
+};
+
+struct EngineStop {
+  double above = 1e300;      // stop once the bound exceeds this
+  int32_t most = 1 << 14;    // iterations
+  double gap = 1e-4;         // stop once the bound and a feasible cover are this close, relative
+};
+
+struct EngineResult {
+  double lower = 0;            // the Lagrangian bound of price
+  double upper = 1e300;        // a cover's cost, when one was found
+  int32_t iterations = 0;
+  uint64_t work = 0;           // passes over the rows and cells, half a step per row and cell
+  std::vector<double> price;   // per row: non-negative, the best bound's
+  std::vector<double> value;   // per cell: fractions of the last point
+};
+
+// An engine for cells 0..cells-1 with no rows yet.
+Engine make_engine(int32_t cells);
+
+// Appends the row: sum coef[k] * x[cells[k]] >= rhs.
+void add_row(Engine& e, const int32_t* cells, const double* coef, int32_t size, double rhs);
+
+// Keeps the rows with keep[i] (their prices with them).
+void keep_rows(Engine& e, const std::vector<uint8_t>& keep);
+
+// Solves with the cells' states (open between 0 and 1, kept at 0, deleted at 1)
+// from the engine's point until a stop is met.
+EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const EngineStop& stop);
+
+// The Lagrangian bound of non-negative prices with the cells' states: the
+// prices' weighted right sides plus, per cell, its cost less its rows'
+// prices at whichever end of its range makes that smallest.
+double lagrangian(const Engine& e, const std::vector<CellState>& status, const std::vector<double>& price);
+
+}  // namespace tri

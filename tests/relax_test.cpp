@@ -1,0 +1,182 @@
+// The relaxation's bound and the cells it decides against every list of
+// small patches with cells fixed at random, for the engine and (where the
+// build has it) the library; the engine's warm solves against cold ones;
+// and the exact search with the relaxation on every group, the same for
+// every thread count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "exact/engine.h"
+#include "exact/relax.h"
+#include "exact/search.h"
+
+using namespace tri;
+
+namespace {
+
+struct Patch {
+  std::vector<Cell> xy;
+  std::vector<std::array<int32_t, 3>> tri;
+  std::vector<int32_t> first, list;
+  int32_t cells = 0;
+};
+
+// The cells of a w by h parallelogram kept with probability keep, and their
+// triangles: (x, y), (x + 1, y), (x, y + 1) and (x + 1, y), (x, y + 1),
+// (x + 1, y + 1).
+Patch patch(std::mt19937& rng, int w, int h, double keep) {
+  std::map<std::pair<int, int>, int32_t> id;
+  Patch p;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (std::uniform_real_distribution<double>(0, 1)(rng) < keep) id[{x, y}] = p.cells++, p.xy.push_back({x, y});
+  auto at = [&](int x, int y) {
+    auto it = id.find({x, y});
+    return it == id.end() ? -1 : it->second;
+  };
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+      int32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+      if (a >= 0 && b >= 0 && c >= 0) p.tri.push_back({a, b, c});
+      if (b >= 0 && c >= 0 && d >= 0) p.tri.push_back({b, c, d});
+    }
+  std::vector<std::vector<int32_t>> of(size_t(p.cells));
+  for (size_t t = 0; t < p.tri.size(); ++t)
+    for (int32_t c : p.tri[t]) of[size_t(c)].push_back(int32_t(t));
+  p.first.push_back(0);
+  for (const auto& ts : of) {
+    p.list.insert(p.list.end(), ts.begin(), ts.end());
+    p.first.push_back(int32_t(p.list.size()));
+  }
+  return p;
+}
+
+// Every list (a mask of deleted cells) that agrees with the states.
+template <class F>
+void each_list(const Patch& p, const std::vector<CellState>& status, F f) {
+  for (uint32_t mask = 0; mask < (1u << p.cells); ++mask) {
+    bool ok = true;
+    for (int32_t c = 0; c < p.cells && ok; ++c)
+      ok = status[size_t(c)] == CellState::kOpen || (status[size_t(c)] == CellState::kDeleted) == ((mask >> c) & 1);
+    for (const auto& t : p.tri)
+      ok = ok && (((mask >> t[0]) | (mask >> t[1]) | (mask >> t[2])) & 1);
+    if (ok) f(mask);
+  }
+}
+
+std::vector<Solver> solvers() {
+  std::vector<Solver> s{Solver::kEngine};
+  if (relax_library()) s.push_back(Solver::kLibrary);
+  return s;
+}
+
+// The bound never passes the fewest deletions of a list that agrees with
+// the fixed cells, with and without the root's cuts; the prices are never
+// negative; and every list within the budget keeps the cells decided kept
+// and deletes those decided deleted.
+TEST(Relax, BoundAndDecisionsHoldForEveryList) {
+  for (Solver solver : solvers()) {
+    std::mt19937 rng(53);
+    int bounded = 0, decided = 0;
+    for (int round = 0; round < 240; ++round) {
+      Patch p = patch(rng, 4, 4, 0.85);
+      if (p.tri.empty()) continue;
+      Relaxation r = make_relaxation(p.cells, p.tri, solver);
+      if (round % 2) relax_strengthen(r, p.tri, p.first, p.list);
+      // A few nodes of a dive, each fixing one more cell, warm from the last.
+      std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+      for (int node = 0; node < 4; ++node) {
+        int64_t fewest = INT64_MAX;
+        each_list(p, status, [&](uint32_t mask) { fewest = std::min<int64_t>(fewest, __builtin_popcount(mask)); });
+        if (fewest == INT64_MAX) break;  // a triangle of kept cells
+        int64_t budget = fewest + int64_t(rng() % 2);
+        RelaxBound b = relax_bound(r, p.tri, status, budget, 1 << 20);
+        ASSERT_LE(b.lower, fewest) << "round " << round << " node " << node;
+        bounded += b.lower == fewest;
+        for (double y : r.price) ASSERT_GE(y, 0.0);
+        ASSERT_EQ(r.value.size(), size_t(p.cells));
+        each_list(p, status, [&](uint32_t mask) {
+          if (__builtin_popcount(mask) > budget) return;
+          for (int32_t c : b.keep) ASSERT_FALSE((mask >> c) & 1) << "round " << round << " cell " << c;
+          for (int32_t c : b.del) ASSERT_TRUE((mask >> c) & 1) << "round " << round << " cell " << c;
+        });
+        decided += int(b.keep.size() + b.del.size());
+        int32_t c = int32_t(rng() % uint32_t(p.cells));
+        status[size_t(c)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+      }
+    }
+    // Not vacuous: the bound mostly meets the fewest and decides cells.
+    EXPECT_GT(bounded, 300);
+    EXPECT_GT(decided, 300);
+  }
+}
+
+// A solve warm from the last point after a few cells were fixed gives the
+// bound a cold solve of the same rows and states gives.
+TEST(Relax, WarmSolvesMeetColdOnes) {
+  std::mt19937 rng(59);
+  for (int round = 0; round < 6; ++round) {
+    Patch p = patch(rng, 14, 14, round < 3 ? 1.0 : 0.9);
+    Relaxation r = make_relaxation(p.cells, p.tri);
+    relax_strengthen(r, p.tri, p.first, p.list);
+    EngineStop close;
+    close.gap = 1e-7;
+    close.most = 1 << 18;
+    std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+    Engine warm = r.engine;
+    engine_solve(warm, status, close);
+    for (int node = 0; node < 5; ++node) {
+      for (int k = 0; k < 3; ++k) status[rng() % size_t(p.cells)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+      EngineResult w = engine_solve(warm, status, close);
+      Engine fresh = r.engine;
+      fresh.x.assign(fresh.x.size(), 0.0);
+      fresh.y.assign(fresh.y.size(), 0.0);
+      fresh.weight = 1;
+      EngineResult c = engine_solve(fresh, status, close);
+      if (w.upper >= 1e300 || c.upper >= 1e300) continue;  // no cover within the states
+      // Each stops once its bound rounds up to what no cover allows more
+      // than: they round to the same.
+      ASSERT_EQ(std::ceil(w.lower - 1e-6), std::ceil(c.lower - 1e-6)) << "round " << round << " node " << node;
+      // Each bound is the Lagrangian of its prices, and below the other's cover.
+      ASSERT_NEAR(w.lower, lagrangian(warm, status, w.price), 1e-6 * (1 + std::abs(w.lower)));
+      ASSERT_LE(w.lower, c.upper + 1e-9);
+      ASSERT_LE(c.lower, w.upper + 1e-9);
+    }
+  }
+}
+
+// Groups far apart, dense enough to need the relaxation: the answer, the
+// steps and the bounds are the same on one thread and on several.
+TEST(Relax, TheSearchIsTheSameOnEveryThreadCount) {
+  std::mt19937 rng(67);
+  std::vector<Cell> xy;
+  for (int g = 0; g < 6; ++g) {
+    Patch p = patch(rng, 16, 16, 0.88);
+    for (Cell c : p.xy) xy.push_back({c.x + 40 * g, c.y});
+  }
+  ExactOptions opt;
+  opt.group_steps = 1u << 30;
+  opt.relax = Relax::kAlways;
+  ExactResult one = exact_cover(xy, opt);
+  ASSERT_TRUE(one.solved);
+  for (unsigned threads : {2u, 3u, 8u}) {
+    opt.threads = threads;
+    ExactResult many = exact_cover(xy, opt);
+    ASSERT_TRUE(many.solved);
+    EXPECT_EQ(many.positions, one.positions) << threads;
+    EXPECT_EQ(many.steps, one.steps) << threads;
+    EXPECT_EQ(many.lower, one.lower) << threads;
+  }
+  // And the relaxation changes nothing but the work.
+  opt.threads = 1;
+  opt.relax = Relax::kNever;
+  ExactResult without = exact_cover(xy, opt);
+  if (without.solved) {
+    EXPECT_EQ(without.positions, one.positions);
+  }
+}
+
+}  // namespace
