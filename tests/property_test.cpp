@@ -301,7 +301,8 @@ TEST(MakeInstance, SeedsChangeTheShapeOfBandsAndRings) {
   for (int seed = 2; seed <= 4; ++seed) {
     std::map<int32_t, size_t> row;  // cells on each row
     for (Cell c : parse_cells(generate("rows", 10000, seed))) ++row[c.y];
-    auto [fewest, most] = std::minmax_element(row.begin(), row.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    auto [fewest, most] =
+        std::minmax_element(row.begin(), row.end(), [](auto& a, auto& b) { return a.second < b.second; });
     EXPECT_LT(fewest->second, most->second) << seed;
   }
 }

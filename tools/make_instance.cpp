@@ -40,9 +40,9 @@ const char kHelp[] =
     "rhombus and hexagon take --radius R or --cells N: without R, the smallest that\n"
     "holds N cells; with both, at most N cells. Seed 1 (the default) gives rows,\n"
     "ring, rhombus and hexagon at their plain place and size; other seeds move\n"
-    "them, and draw the width of rows (half to all of it, where the band starts in\n"
-    "its first row) and the radius of ring (up to half again, where each ring\n"
-    "starts).\n"
+    "them, draw where a band of rows starts in its first row (and, above 1000\n"
+    "cells without R, its width from 501 to 1000) and draw the radius of ring\n"
+    "(up to half again) and where each ring starts.\n"
     "N is 0 to 2147483647, S 0 to 18446744073709551615 (1), D a decimal number\n"
     "from 0.000001 to 1, R 1 to 2147483647. The same arguments give the same\n"
     "bytes on every platform.\n"
@@ -130,11 +130,18 @@ void region(Rng& r, bool hex, int64_t R, uint64_t ppm, size_t limit, std::vector
       if (chance(r, ppm)) out.push_back({int32_t(x), int32_t(y)});
 }
 
-// Seeds other than 1 move a shape by up to 1000 cells each way. The shapes
-// moved stay far inside the 32-bit range: their size is bounded by memory.
+// Seeds other than 1 move a shape by up to 1000 cells each way, less where
+// that would leave the 32-bit range (a band one cell wide can reach it).
 void move(Rng& r, std::vector<Cell>& xy) {
-  int32_t dx = int32_t(below(r, 2001)) - 1000, dy = int32_t(below(r, 2001)) - 1000;
-  for (Cell& c : xy) c = {c.x + dx, c.y + dy};
+  int64_t d[2] = {int64_t(below(r, 2001)) - 1000, int64_t(below(r, 2001)) - 1000};
+  int64_t low[2] = {INT32_MAX, INT32_MAX}, high[2] = {INT32_MIN, INT32_MIN};
+  for (Cell c : xy) {
+    low[0] = std::min<int64_t>(low[0], c.x), high[0] = std::max<int64_t>(high[0], c.x);
+    low[1] = std::min<int64_t>(low[1], c.y), high[1] = std::max<int64_t>(high[1], c.y);
+  }
+  for (int k = 0; k < 2; ++k)
+    d[k] = std::clamp(d[k], std::min<int64_t>(0, INT32_MIN - low[k]), std::max<int64_t>(0, INT32_MAX - high[k]));
+  for (Cell& c : xy) c = {int32_t(c.x + d[0]), int32_t(c.y + d[1])};
 }
 
 // A band w cells wide: rows of w cells, each one row up (same x) or down
@@ -219,7 +226,7 @@ void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
       for (width = 1; size_t(width * width) < n;) ++width;
     int64_t start = 0;  // cells missing from the first row
     if (o.seed != 1) {
-      if (o.radius < 0) width = width / 2 + 1 + int64_t(below(r, uint64_t(width - width / 2)));
+      if (o.radius < 0 && n > 1000) width = 501 + int64_t(below(r, 500));
       start = int64_t(below(r, uint64_t(width)));
     }
     for (size_t i = 0; i < n; ++i) {
@@ -264,7 +271,9 @@ void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
           around(c, (side + 1) % 6, q);
           c = q;
         }
-      if (o.seed != 1) std::rotate(xy.begin() + ptrdiff_t(first), xy.begin() + ptrdiff_t(first + below(r, xy.size() - first)), xy.end());
+      if (o.seed != 1)  // start the ring elsewhere: the cut falls elsewhere
+        std::rotate(xy.begin() + ptrdiff_t(first), xy.begin() + ptrdiff_t(first + below(r, xy.size() - first)),
+                    xy.end());
     }
     if (xy.size() > n) xy.resize(n);
     while (xy.size() < n) xy.push_back(xy[below(r, xy.size())]);
