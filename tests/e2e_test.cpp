@@ -322,7 +322,11 @@ std::vector<Case> cases() {
        "--seed must be a whole number from 0 to 18446744073709551615, not '-1'"},
       {"order_unknown", "blob --cells 9 --order up", "--order must be raster or random, not 'up'"},
       {"unknown_family", "examples/small.txt", "unknown family 'examples/small.txt'"},
-      {"unknown_family_with_cells", "hexagon --cells 9", "unknown family 'hexagon'"},
+      {"unknown_family_with_cells", "disk --cells 9", "unknown family 'disk'"},
+      {"region_unsized", "hexagon --density 0.5", "--cells N or --radius R is required"},
+      {"rhombus_radius_zero", "rhombus --radius 0", "--radius must be a whole number from 1 to 2147483647, not '0'"},
+      {"snake_unsized", "snake --radius 3", "--cells N is required"},
+      {"bands_density_zero", "bands --cells 9 --density 0", "--density must be a number from 0.000001 to 1, not '0'"},
       {"no_family", "--cells 9", "no family given"},
       {"two_families", "blob rows --cells 9", "unexpected argument 'rows': one family only"},
       {"unknown_option", "blob --cells 9 --size 3", "unknown option '--size'"},
@@ -334,6 +338,14 @@ std::vector<Case> cases() {
                  error(p, "--cells 2147483647 is more than this machine can hold (" + std::to_string(cell_limit()) +
                               " cells)"),
                  1, "far --cells 2147483647", "", "/dev/null"});
+  v.push_back({"radius_too_many_for_memory", p, "", "",
+               error(p, "--radius 2147483647 gives up to 13835058048839712769 cells, more than this machine can hold (" +
+                            std::to_string(cell_limit()) + " cells)"),
+               1, "hexagon --radius 2147483647"});
+  v.push_back({"radius_capped_by_cells", p, "", "2 0 0.5\n0 0\n1 0\n", "", 0, "rhombus --radius 2147483647 --cells 2"});
+  v.push_back({"rhombus_full", p, "", "4 0 0.5\n0 0\n1 0\n0 1\n1 1\n", "", 0, "rhombus --radius 2"});
+  v.push_back({"hexagon_full", p, "", "7 0 0.5\n0 -1\n1 -1\n-1 0\n0 0\n1 0\n-1 1\n0 1\n", "", 0, "hexagon --radius 1"});
+  v.push_back({"hexagon_by_cells", p, "", "3 0 0.5\n0 -1\n1 -1\n-1 0\n", "", 0, "hexagon --cells 3"});
   v.push_back({"rows_small_is_square", p, "", "7 0 0.5\n0 0\n1 0\n2 0\n0 1\n1 1\n2 1\n0 2\n", "", 0, "rows --cells 7"});
   v.push_back({"rows_radius_kept", p, "", "5 0 0.5\n0 0\n1 0\n2 0\n3 0\n4 0\n", "", 0, "rows --cells 5 --radius 5"});
   v.push_back({"density_floor", p, "", "2 0 0.5\n-145 -509\n-652 111\n", "", 0, "blob --cells 2 --density 0.000001"});

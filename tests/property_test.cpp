@@ -4,6 +4,9 @@
 // longer than any heuristic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "blocks/colors.h"
@@ -18,7 +21,8 @@ namespace {
 
 const std::vector<std::string> kHeuristics = programs("lattice");
 const std::vector<std::string> kExact = programs("exact");
-const char* const kFamilies[] = {"blob", "sparse", "rows", "tree", "ring", "repeats", "far"};
+const char* const kFamilies[] = {"blob", "sparse", "rows",    "tree",    "ring",  "repeats",
+                                 "far",  "rhombus", "hexagon", "snake", "bands"};
 
 std::string generate(const std::string& family, int cells, int seed, const std::string& extra = "") {
   RunResult r = run_program("make_instance", "",
@@ -210,6 +214,12 @@ TEST(MakeInstance, SeededBytesStay) {
       {"repeats --cells 5000 --seed 2 --density 0.5", 0xa4aa7123d82b3a7full},
       {"sparse --cells 5000 --seed 5 --density 0.5", 0x493fccc81fecfaa4ull},
       {"values --cells 5000 --seed 4 --radius 77", 0x446ce98ceaa0c0ddull},
+      {"rows --cells 34166 --seed 2", 0x87358e2ae77deac7ull},
+      {"ring --cells 3000 --seed 3", 0xe38771633392db80ull},
+      {"rhombus --radius 102 --density 0.97 --seed 2", 0xe34eeb01b8263d21ull},
+      {"hexagon --radius 60 --seed 3", 0xf3032bb9b3fbb3f2ull},
+      {"snake --cells 20000 --seed 2", 0x675d909ce38807e8ull},
+      {"bands --cells 20000 --seed 3 --order random", 0xd88989bd06bcb6c3ull},
   };
   for (const Row& r : rows) {
     RunResult g = run_program("make_instance", "", r.args);
@@ -231,9 +241,10 @@ TEST(MakeInstance, SmallRowsHaveTriangles) {
 TEST(MakeInstance, SameSeedSameBytes) {
   for (const char* f : kFamilies) {
     EXPECT_EQ(generate(f, 500, 9), generate(f, 500, 9));
-    if (std::string(f) != "rows" && std::string(f) != "ring") {
-      EXPECT_NE(generate(f, 500, 9), generate(f, 500, 10)) << f;
-    }
+    std::string one = generate(f, 500, 1), two = generate(f, 500, 2), three = generate(f, 500, 3);
+    EXPECT_NE(one, two) << f;
+    EXPECT_NE(two, three) << f;
+    EXPECT_NE(one, three) << f;
   }
   std::string text = generate("far", 4000, 1);
   std::vector<Cell> xy = parse_cells(text);
@@ -244,6 +255,103 @@ TEST(MakeInstance, SameSeedSameBytes) {
   }
   EXPECT_TRUE(edge);
   EXPECT_TRUE(overflow);
+}
+
+// The distinct cells moved so that the lowest x and the lowest y are 0.
+std::set<Cell> shape(const std::vector<Cell>& xy) {
+  int32_t x = INT32_MAX, y = INT32_MAX;
+  for (Cell c : xy) x = std::min(x, c.x), y = std::min(y, c.y);
+  std::set<Cell> s;
+  for (Cell c : xy) s.insert({c.x - x, c.y - y});
+  return s;
+}
+
+// The pieces the cells fall into, neighbours joined.
+int pieces(const std::vector<Cell>& xy) {
+  std::set<Cell> left(xy.begin(), xy.end());
+  int count = 0;
+  while (!left.empty()) {
+    ++count;
+    std::vector<Cell> stack{*left.begin()};
+    left.erase(left.begin());
+    while (!stack.empty()) {
+      Cell c = stack.back();
+      stack.pop_back();
+      for (int d = 0; d < 6; ++d) {
+        Cell q;
+        if (around(c, d, q) && left.erase(q)) stack.push_back(q);
+      }
+    }
+  }
+  return count;
+}
+
+// For rows and ring the seed changes the shape, not only its place (the
+// width and where the band starts, the radius and where each ring starts),
+// and the bands of other seeds end in a partial row.
+TEST(MakeInstance, SeedsChangeTheShapeOfBandsAndRings) {
+  for (const char* f : {"rows", "ring"})
+    for (int cells : {100, 10000, 34166}) {
+      std::set<Cell> one = shape(parse_cells(generate(f, cells, 1))), two = shape(parse_cells(generate(f, cells, 2))),
+                     three = shape(parse_cells(generate(f, cells, 3)));
+      EXPECT_NE(one, two) << f << " " << cells;
+      EXPECT_NE(two, three) << f << " " << cells;
+      EXPECT_NE(one, three) << f << " " << cells;
+    }
+  for (int seed = 2; seed <= 4; ++seed) {
+    std::map<int32_t, size_t> row;  // cells on each row
+    for (Cell c : parse_cells(generate("rows", 10000, seed))) ++row[c.y];
+    auto [fewest, most] =
+        std::minmax_element(row.begin(), row.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    EXPECT_LT(fewest->second, most->second) << seed;
+  }
+}
+
+// The regions hold all their positions when full, about D of them at
+// density D, and at most N with --cells; snakes and bands hold N distinct
+// cells, a snake in one piece.
+TEST(MakeInstance, RegionsSnakesAndBandsHoldTheirCells) {
+  struct Row {
+    const char* args;
+    size_t low, high;  // the count of distinct cells
+    int pieces;        // 0: not counted
+  } rows[] = {
+      {"hexagon --radius 1", 7, 7, 1},
+      {"hexagon --radius 60", 10981, 10981, 1},
+      {"hexagon --radius 120 --seed 3", 43561, 43561, 1},
+      {"rhombus --radius 100", 10000, 10000, 1},
+      {"rhombus --radius 300 --seed 2", 90000, 90000, 1},
+      {"hexagon --radius 60 --cells 5000", 5000, 5000, 1},
+      {"rhombus --radius 10 --cells 500", 100, 100, 1},
+      {"rhombus --cells 10001", 10001, 10001, 1},
+      {"hexagon --cells 10000 --density 0.9 --seed 5", 10000, 10000, 0},
+      {"rhombus --radius 300 --density 0.97", 87000, 88000, 0},
+      {"hexagon --radius 60 --density 0.5 --seed 4", 5200, 5800, 0},
+      {"snake --cells 20000 --radius 4", 20000, 20000, 1},
+      {"snake --cells 20000 --seed 3", 20000, 20000, 1},
+      {"snake --cells 777 --radius 1", 777, 777, 1},
+      {"snake --cells 50 --radius 100", 50, 50, 1},
+      {"bands --cells 20000 --seed 2", 20000, 20000, 0},
+      {"bands --cells 30000 --radius 3 --order random", 30000, 30000, 0},
+      {"bands --cells 3 --radius 9", 3, 3, 0},
+  };
+  for (const Row& r : rows) {
+    RunResult g = run_program("make_instance", "", r.args);
+    ASSERT_EQ(g.status, 0) << r.args << g.err;
+    std::vector<Cell> xy = parse_cells(g.out);
+    size_t distinct = std::set<Cell>(xy.begin(), xy.end()).size();
+    EXPECT_EQ(distinct, xy.size()) << r.args;
+    EXPECT_GE(xy.size(), r.low) << r.args;
+    EXPECT_LE(xy.size(), r.high) << r.args;
+    if (r.pieces) {
+      EXPECT_EQ(pieces(xy), r.pieces) << r.args;
+    }
+  }
+  // Seed 1 puts the regions at their plain place.
+  for (Cell c : parse_cells(run_program("make_instance", "", "hexagon --radius 9").out))
+    EXPECT_LE(std::max({std::abs(c.x), std::abs(c.y), std::abs(c.x + c.y)}), 9);
+  for (Cell c : parse_cells(run_program("make_instance", "", "rhombus --radius 9").out))
+    EXPECT_TRUE(c.x >= 0 && c.x < 9 && c.y >= 0 && c.y < 9);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lattice/io.h"
@@ -26,10 +27,22 @@ const char kHelp[] =
     "  rows     a full band of rows R cells wide (1000; for N up to 1000 the\n"
     "           square root of N, rounded up, so that small bands have triangles)\n"
     "  tree     clusters of triangles joined by chains of bridges up to R long (12)\n"
-    "  ring     a hexagonal ring two cells thick\n"
+    "  ring     a hexagonal ring two cells thick, the outer one cut short\n"
     "  repeats  a blob in which a share D (0.3) of the positions repeat earlier cells\n"
     "  far      four blobs at the corners of the 32-bit range, clipped by its edges\n"
+    "  rhombus  the R by R rhombus, each cell kept with probability D (1)\n"
+    "  hexagon  the hexagon of radius R (3R(R+1)+1 cells), each cell kept with\n"
+    "           probability D (1)\n"
+    "  snake    a band R cells wide (2 to 4, drawn) winding up and down\n"
+    "  bands    straight bands R cells wide (each 2 to 4, drawn) in the three\n"
+    "           directions, crossing where they meet\n"
     "  values   N values for count_range, up to R (1000000000)\n"
+    "rhombus and hexagon take --radius R or --cells N: without R, the smallest that\n"
+    "holds N cells; with both, at most N cells. Seed 1 (the default) gives rows,\n"
+    "ring, rhombus and hexagon at their plain place and size; other seeds move\n"
+    "them, draw where a band of rows starts in its first row (and, above 1000\n"
+    "cells without R, its width from 501 to 1000) and draw the radius of ring\n"
+    "(up to half again) and where each ring starts.\n"
     "N is 0 to 2147483647, S 0 to 18446744073709551615 (1), D a decimal number\n"
     "from 0.000001 to 1, R 1 to 2147483647. The same arguments give the same\n"
     "bytes on every platform.\n"
@@ -91,7 +104,17 @@ double density(const std::string& s) {
   return d;
 }
 
-const char* const kFamilies[] = {"blob", "sparse", "rows", "tree", "ring", "repeats", "far", "values"};
+const char* const kFamilies[] = {"blob",    "sparse",  "rows",  "tree",  "ring", "repeats",
+                                 "far",     "rhombus", "hexagon", "snake", "bands", "values"};
+
+bool sized_by_radius(const std::string& family) { return family == "rhombus" || family == "hexagon"; }
+
+// Positions of a rhombus of side R or a hexagon of radius R; below 2^64 for
+// every R up to 2^31 - 1.
+uint64_t positions(bool hex, int64_t R) {
+  uint64_t u = uint64_t(R);
+  return hex ? 3 * u * (u + 1) + 1 : u * u;
+}
 
 // Cells of a hexagon of radius R around (cx, cy) in raster order, each kept
 // with probability ppm, clipped to the 32-bit range; stops at limit.
@@ -109,6 +132,76 @@ int64_t radius_for(size_t n, double density) {
   return int64_t(std::ceil(std::sqrt(double(n) / density / 3.0))) + 2;
 }
 
+// The R by R rhombus from (0, 0) or the hexagon of radius R around it, in
+// raster order, each cell kept with probability ppm; stops at limit.
+void region(Rng& r, bool hex, int64_t R, uint64_t ppm, size_t limit, std::vector<Cell>& out) {
+  if (hex) return hexagon(r, 0, 0, R, ppm, limit, out);
+  for (int64_t y = 0; y < R && out.size() < limit; ++y)
+    for (int64_t x = 0; x < R && out.size() < limit; ++x)
+      if (chance(r, ppm)) out.push_back({int32_t(x), int32_t(y)});
+}
+
+// Seeds other than 1 move a shape by up to 1000 cells each way, less where
+// that would leave the 32-bit range (a band one cell wide can reach it).
+void move(Rng& r, std::vector<Cell>& xy) {
+  int64_t d[2] = {int64_t(below(r, 2001)) - 1000, int64_t(below(r, 2001)) - 1000};
+  int64_t low[2] = {INT32_MAX, INT32_MAX}, high[2] = {INT32_MIN, INT32_MIN};
+  for (Cell c : xy) {
+    low[0] = std::min<int64_t>(low[0], c.x), high[0] = std::max<int64_t>(high[0], c.x);
+    low[1] = std::min<int64_t>(low[1], c.y), high[1] = std::max<int64_t>(high[1], c.y);
+  }
+  for (int k = 0; k < 2; ++k)
+    d[k] = std::clamp(d[k], std::min<int64_t>(0, INT32_MIN - low[k]), std::max<int64_t>(0, INT32_MAX - high[k]));
+  for (Cell& c : xy) c = {int32_t(c.x + d[0]), int32_t(c.y + d[1])};
+}
+
+// A band w cells wide: rows of w cells, each one row up (same x) or down
+// (one x further) from the last, turning every 1 to 8w rows. Each row lies
+// half a cell further right than the last, so the band never meets itself
+// away from a turn, and a row shares at most its start with the last one on
+// the same line: each adds a cell, the cells stay within +-n.
+void snake(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
+  std::unordered_map<int64_t, int64_t> end;  // the last x written on each line
+  int64_t x = 0, y = 0, arm = 0;
+  bool up = chance(r, 500000);
+  while (out.size() < n) {
+    auto at = end.find(y);
+    int64_t from = at == end.end() ? x : std::max(x, at->second + 1);
+    int64_t to = std::min(x + w - 1, from + int64_t(n - out.size()) - 1);
+    for (int64_t c = from; c <= to; ++c) out.push_back({int32_t(c), int32_t(y)});
+    end[y] = to;
+    if (--arm < 0) up = !up, arm = int64_t(below(r, uint64_t(8 * w)));
+    if (up) ++y;
+    else ++x, --y;
+  }
+}
+
+// Straight bands, each 2 to 4 cells wide (or w) and a quarter to all of the
+// side long, in the three directions over a rhombus of eight times n
+// positions; where they cross the cells count once. Raster order.
+void bands(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
+  int64_t side = int64_t(std::ceil(std::sqrt(8.0 * double(n)))) + 4;
+  std::vector<bool> on(size_t(side * side));
+  const Offset along[3] = {{1, 0}, {0, 1}, {-1, 1}};
+  for (size_t count = 0; count < n;) {
+    int d = int(below(r, 3));
+    Offset u = along[d], v = along[(d + 1) % 3];
+    int64_t wide = w > 0 ? std::min(w, side) : 2 + int64_t(below(r, 3));
+    int64_t len = side / 4 + 1 + int64_t(below(r, uint64_t(side - side / 4)));
+    int64_t x0 = int64_t(below(r, uint64_t(side))), y0 = int64_t(below(r, uint64_t(side)));
+    for (int64_t t = 0; t < len && count < n; ++t)
+      for (int64_t k = 0; k < wide && count < n; ++k) {
+        int64_t x = x0 + t * u.dx + k * v.dx, y = y0 + t * u.dy + k * v.dy;
+        if (x < 0 || x >= side || y < 0 || y >= side || on[size_t(y * side + x)]) continue;
+        on[size_t(y * side + x)] = true;
+        ++count;
+      }
+  }
+  for (int64_t y = 0; y < side; ++y)
+    for (int64_t x = 0; x < side; ++x)
+      if (on[size_t(y * side + x)]) out.push_back({int32_t(x), int32_t(y)});
+}
+
 void blob(Rng& r, size_t n, double density, int64_t cx, int64_t cy, std::vector<Cell>& out) {
   size_t goal = out.size() + n;
   int64_t R = radius_for(n, density);
@@ -123,7 +216,8 @@ void blob(Rng& r, size_t n, double density, int64_t cx, int64_t cy, std::vector<
   }
 }
 
-// The cells of every family but values, in raster order.
+// The cells of every family but values, in raster order or the order the
+// family builds them (tree, ring, snake).
 void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
   xy.reserve(n);
   if (o.family == "blob" || o.family == "repeats") {
@@ -141,7 +235,16 @@ void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
     int64_t width = o.radius > 0 ? o.radius : 1000;
     if (o.radius < 0 && n <= 1000)  // one row would hold no triangle
       for (width = 1; size_t(width * width) < n;) ++width;
-    for (size_t i = 0; i < n; ++i) xy.push_back({int32_t(int64_t(i) % width), int32_t(int64_t(i) / width)});
+    int64_t start = 0;  // cells missing from the first row
+    if (o.seed != 1) {
+      if (o.radius < 0 && n > 1000) width = 501 + int64_t(below(r, 500));
+      start = int64_t(below(r, uint64_t(width)));
+    }
+    for (size_t i = 0; i < n; ++i) {
+      int64_t j = int64_t(i) + start;
+      xy.push_back({int32_t(j % width), int32_t(j / width)});
+    }
+    if (o.seed != 1) move(r, xy);
   } else if (o.family == "tree") {
     int64_t chain = o.radius > 0 ? o.radius : 12;
     std::vector<Cell> hubs{{0, 0}};
@@ -168,7 +271,9 @@ void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
     }
   } else if (o.family == "ring") {
     int64_t R = std::max<int64_t>(2, int64_t(n / 12) + 1);
+    if (o.seed != 1) R += int64_t(below(r, uint64_t(R / 2 + 1)));
     for (int64_t ring = R; ring <= R + 1; ++ring) {
+      size_t first = xy.size();
       Cell c{int32_t(-ring), int32_t(ring)};  // walk the six sides of the hexagon
       for (int side = 0; side < 6; ++side)
         for (int64_t k = 0; k < ring; ++k) {
@@ -177,9 +282,29 @@ void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
           around(c, (side + 1) % 6, q);
           c = q;
         }
+      if (o.seed != 1)  // start the ring elsewhere: the cut falls elsewhere
+        std::rotate(xy.begin() + ptrdiff_t(first), xy.begin() + ptrdiff_t(first + below(r, xy.size() - first)),
+                    xy.end());
     }
     if (xy.size() > n) xy.resize(n);
     while (xy.size() < n) xy.push_back(xy[below(r, xy.size())]);
+    if (o.seed != 1) move(r, xy);
+  } else if (sized_by_radius(o.family)) {
+    bool hex = o.family == "hexagon";
+    double d = o.density > 0 ? o.density : 1;
+    int64_t R = o.radius;
+    if (R < 0)  // the smallest that holds n cells, larger while the draws fall short
+      for (R = 1; double(positions(hex, R)) * d < double(n);) ++R;
+    for (;; ++R) {
+      region(r, hex, R, uint64_t(d * 1e6), n, xy);
+      if (o.radius > 0 || xy.size() >= n) break;
+      xy.clear();
+    }
+    if (o.seed != 1) move(r, xy);
+  } else if (o.family == "snake") {
+    snake(r, n, o.radius > 0 ? o.radius : 2 + int64_t(below(r, 3)), xy);
+  } else if (o.family == "bands") {
+    bands(r, n, o.radius, xy);
   } else if (o.family == "far") {
     const int64_t corners[4][2] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}};
     for (int k = 0; k < 4; ++k) blob(r, n / 4 + (size_t(k) < n % 4), 0.6, corners[k][0], corners[k][1], xy);
@@ -205,8 +330,18 @@ int main(int argc, char** argv) {
   if (o.family.empty()) usage("no family given");
   if (std::find(std::begin(kFamilies), std::end(kFamilies), o.family) == std::end(kFamilies))
     usage("unknown family '" + o.family + "'");
-  if (o.cells < 0) usage("--cells N is required");
+  bool by_radius = sized_by_radius(o.family) && o.radius > 0;
+  if (o.cells < 0 && !by_radius)
+    usage(sized_by_radius(o.family) ? "--cells N or --radius R is required" : "--cells N is required");
   size_t n = size_t(o.cells);
+  // A region sized by its radius holds at most its positions (or N).
+  uint64_t most = by_radius ? positions(o.family == "hexagon", o.radius) : 0;
+  if (by_radius && (o.cells < 0 || most < n)) {
+    n = size_t(most);
+    if (n > cell_limit())
+      fail("--radius " + std::to_string(o.radius) + " gives up to " + std::to_string(n) +
+           " cells, more than this machine can hold (" + std::to_string(cell_limit()) + " cells)");
+  }
   Rng r{o.seed * 0x2545f4914f6cdd1dull + 12345};
   Writer w;
   if (o.family == "values") {
