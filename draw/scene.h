@@ -53,14 +53,7 @@ void for_each_slot(const CellSet& s, F&& f) {
     size_t slot = size_t(s.base[i]);
     for (uint64_t w = s.words[i]; w; w &= w - 1, ++slot) {
       size_t b = size_t(std::countr_zero(w));
-      if (s.direct) {
-        size_t pos = i * 64 + b;
-        f(Cell{int32_t(s.x0 + int64_t(pos % s.stride)), int32_t(s.y0 + int64_t(pos / s.stride))}, slot);
-      } else {
-        int64_t tx = int64_t(s.keys[i] >> 32) - (int64_t{1} << 28);
-        int64_t ty = int64_t(s.keys[i] & 0xffffffffu) - (int64_t{1} << 28);
-        f(Cell{int32_t(tx * 8 + int64_t(b & 7)), int32_t(ty * 8 + int64_t(b >> 3))}, slot);
-      }
+      f(cell_at(s, i * 64 + b), slot);
     }
   }
 }
