@@ -1,6 +1,7 @@
 #include "lattice/cellset.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <limits>
 
@@ -75,14 +76,26 @@ bool touch(const Bounds& a, const Bounds& b) {
 inline constexpr size_t kMaxBoxes = 16;      // a box is found by a scan
 inline constexpr size_t kMaxCoarse = 4096;   // coarse squares a clustering may hold
 
-// The bounds of the clusters of cells: cells fall into coarse squares about
-// sqrt(n) on a side, squares that touch form a cluster, and clusters whose
-// bordered bounds meet are merged. Empty when the cells occupy too many
-// squares or form too many clusters to be worth a bitmap each. O(n), one
-// small table.
-std::vector<Bounds> clusters(const std::vector<Cell>& cells) {
-  int shift = 4;
-  while (shift < 30 && (uint64_t{1} << (2 * shift)) < cells.size()) ++shift;
+// Merges bounds until no two bordered bounds meet: a member of one box must
+// not lie on another's blank border.
+void merge_touching(std::vector<Bounds>& v) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < v.size() && !merged; ++i)
+      for (size_t j = i + 1; j < v.size() && !merged; ++j)
+        if (touch(v[i], v[j])) {
+          widen(v[i], v[j].x0, v[j].y0, v[j].x1, v[j].y1);
+          v.erase(v.begin() + std::ptrdiff_t(j));
+          merged = true;
+        }
+  }
+}
+
+// The bounds of the clusters of every step-th cell: the cells fall into
+// coarse squares 2^shift on a side, and squares that touch form a cluster.
+// Empty when the cells occupy too many squares or form too many clusters
+// to be worth a bitmap each. One small table.
+std::vector<Bounds> square_clusters(const std::vector<Cell>& cells, size_t step, int shift) {
   struct Square {
     uint64_t key = kFree;
     Bounds b;
@@ -95,15 +108,15 @@ std::vector<Bounds> clusters(const std::vector<Cell>& cells) {
     for (size_t i = size_t(mix64(key) & mask);; i = size_t((i + 1) & mask)) {
       if (table[i].key == key) return &table[i];
       if (table[i].key != kFree) continue;
-      if (!add) return nullptr;
-      if (++used > kMaxCoarse) return nullptr;
+      if (!add || ++used > kMaxCoarse) return nullptr;
       table[i].key = key;
       return &table[i];
     }
   };
   Square* last = nullptr;
   uint64_t last_key = kFree;
-  for (Cell c : cells) {
+  for (size_t i = 0; i < cells.size(); i += step) {
+    Cell c = cells[i];
     uint64_t key = tile_key(c.x >> shift, c.y >> shift);
     if (key != last_key) {  // neighbours in the list mostly share a square
       last = slot(c.x >> shift, c.y >> shift, true);
@@ -135,32 +148,37 @@ std::vector<Bounds> clusters(const std::vector<Cell>& cells) {
     out.push_back(b);
     if (out.size() > 4 * kMaxBoxes) return {};
   }
-  // Merge until no two bordered bounds meet: a member of one box must not
-  // lie on another's blank border.
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < out.size() && !merged; ++i)
-      for (size_t j = i + 1; j < out.size() && !merged; ++j)
-        if (touch(out[i], out[j])) {
-          widen(out[i], out[j].x0, out[j].y0, out[j].x1, out[j].y1);
-          out.erase(out.begin() + std::ptrdiff_t(j));
-          merged = true;
-        }
-  }
+  merge_touching(out);
   if (out.size() > kMaxBoxes) return {};
   return out;
 }
 
-// Sets every cell's bit, given where it lies. The writes are random in a
-// list in random order: each word is fetched some cells ahead.
+// The coarse squares' shift for n cells: about sqrt(n) on a side.
+int square_shift(size_t n) {
+  int shift = 4;
+  while (shift < 27 && (uint64_t{1} << (2 * shift)) < n) ++shift;
+  return shift;
+}
+
+// Sets every cell's bit, given where it lies; false when a cell lies in no
+// bitmap. The writes are random in a list in random order: the bits of a
+// chunk are found first and their words fetched, then set.
 template <class Bit>
-void fill(CellSet& s, const std::vector<Cell>& cells, Bit bit) {
-  constexpr size_t ahead = 64;
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i + ahead < cells.size()) __builtin_prefetch(&s.words[bit(cells[i + ahead]) >> 6], 1);
-    size_t b = bit(cells[i]);
-    s.words[b >> 6] |= uint64_t{1} << (b & 63);
+bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit) {
+  constexpr size_t chunk = 64;
+  size_t at[chunk];
+  for (size_t i = 0; i < cells.size(); i += chunk) {
+    size_t m = std::min(chunk, cells.size() - i);
+    for (size_t k = 0; k < m; ++k) {
+      at[k] = bit(cells[i + k]);
+      if (at[k] != kNone) __builtin_prefetch(&s.words[at[k] >> 6], 1);
+    }
+    for (size_t k = 0; k < m; ++k) {
+      if (at[k] == kNone) return false;
+      s.words[at[k] >> 6] |= uint64_t{1} << (at[k] & 63);
+    }
   }
+  return true;
 }
 
 void set_steps(CellSet& s) {
@@ -169,14 +187,16 @@ void set_steps(CellSet& s) {
 }
 
 // The boxes layout over the given clusters, when its bits cost at most what
-// a single bitmap may; false otherwise.
+// a single bitmap may and every cell lies in a box; false otherwise.
 bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts) {
+  if (parts.empty()) return false;
   uint64_t stride = 0, rows = 0;
   for (const Bounds& b : parts) stride = std::max(stride, uint64_t(b.x1 - b.x0 + 3)), rows += uint64_t(b.y1 - b.y0 + 3);
   if (stride > (32 * uint64_t(cells.size()) + 65536 * parts.size()) / rows) return false;
   s.direct = false;
   s.stride = stride;
   set_steps(s);
+  s.boxes.clear();
   size_t first = 0;
   for (const Bounds& b : parts) {
     uint64_t h = uint64_t(b.y1 - b.y0 + 3);
@@ -184,8 +204,27 @@ bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bo
     first += size_t(h * stride);
   }
   s.words.assign((first + 63) / 64, 0);
-  fill(s, cells, [&](Cell c) { return box_bit(s, c); });
-  return true;
+  return fill(s, cells, [&](Cell c) { return box_bit(s, c); });
+}
+
+// The boxes layout for cells in far-apart clusters; false when they are
+// not. A sample guesses the clusters, each widened by a sixteenth of its
+// size; a cell outside every guess sends the whole list through the
+// squares, which find the exact bounds. O(n).
+bool clustered(CellSet& s, const std::vector<Cell>& cells) {
+  int shift = square_shift(cells.size());
+  size_t step = std::max<size_t>(1, cells.size() / 65536);
+  if (step > 1) {
+    std::vector<Bounds> guess = square_clusters(cells, step, shift);
+    for (Bounds& b : guess) {
+      int64_t mx = (b.x1 - b.x0) / 16 + 2, my = (b.y1 - b.y0) / 16 + 2;
+      b.x0 = std::max<int64_t>(b.x0 - mx, INT32_MIN), b.x1 = std::min<int64_t>(b.x1 + mx, INT32_MAX);
+      b.y0 = std::max<int64_t>(b.y0 - my, INT32_MIN), b.y1 = std::min<int64_t>(b.y1 + my, INT32_MAX);
+    }
+    merge_touching(guess);
+    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess)) return true;
+  }
+  return make_boxes(s, cells, square_clusters(cells, 1, shift));
 }
 
 }  // namespace
@@ -211,8 +250,9 @@ CellSet make_set(const std::vector<Cell>& cells) {
     fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); });
     return s;
   }
-  std::vector<Bounds> parts = clusters(cells);
-  if (!parts.empty() && make_boxes(s, cells, parts)) return s;
+  if (clustered(s, cells)) return s;
+  s.boxes.clear();
+  s.words.clear();
   make_table(s, cells.size() / 4 + 1);
   for (Cell c : cells) table_insert(s, c);
   return s;

@@ -22,6 +22,7 @@
 // per-cell arrays instead of maps. No caller depends on the order of slots.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -85,13 +86,17 @@ inline size_t tile_index(const CellSet& s, int64_t tx, int64_t ty) {
   }
 }
 
-// The bit of c in the boxes layout, border included, or kNone.
+// The bit of c in the boxes layout, border included, or kNone. Every box
+// is tested, without a branch (in random order a branch on the box would
+// miss often): the boxes are disjoint, so at most one adds its bit plus 1.
 inline size_t box_bit(const CellSet& s, Cell c) {
+  size_t sum = 0;
   for (const Box& k : s.boxes) {
     uint64_t ix = uint64_t(c.x - k.x0), iy = uint64_t(c.y - k.y0);
-    if (ix < k.cols && iy < k.rows) return k.first + size_t(iy * s.stride + ix);
+    uint64_t in = uint64_t(ix < k.cols) & uint64_t(iy < k.rows);
+    sum += size_t(0 - in) & (k.first + size_t(iy * s.stride + ix) + 1);
   }
-  return kNone;
+  return sum - 1;
 }
 
 // The bit of c: its word times 64 plus its place in the word, or kNone.
@@ -140,11 +145,13 @@ inline size_t inner_bit(const CellSet& s, Cell p) {
     if (ix - 1 >= s.stride - 2 || iy - 1 >= s.rows - 2) return kNone;
     return size_t(iy * s.stride + ix);
   }
+  size_t sum = 0;  // as in box_bit
   for (const Box& k : s.boxes) {
     uint64_t ix = uint64_t(p.x - k.x0), iy = uint64_t(p.y - k.y0);
-    if (ix - 1 < k.cols - 2 && iy - 1 < k.rows - 2) return k.first + size_t(iy * s.stride + ix);
+    uint64_t in = uint64_t(ix - 1 < k.cols - 2) & uint64_t(iy - 1 < k.rows - 2);
+    sum += size_t(0 - in) & (k.first + size_t(iy * s.stride + ix) + 1);
   }
-  return kNone;
+  return sum - 1;
 }
 
 // Bit d set when around(p, d) exists and is a member.
@@ -158,13 +165,47 @@ inline unsigned around_mask(const CellSet& s, Cell p) {
 
 // Fetches the words that around_mask(s, p) will read, ahead of a visit in
 // random order.
-inline void prefetch_around(const CellSet& s, Cell p) {
+// Always inlined: a function made only of prefetches counts as free of
+// effects, and a call to it would be dropped.
+[[gnu::always_inline]] inline void prefetch_around(const CellSet& s, Cell p) {
   if (!strided(s)) return;
   size_t b = inner_bit(s, p);
   if (b == kNone) return;
   __builtin_prefetch(&s.words[b >> 6]);
   __builtin_prefetch(&s.words[(b - s.stride) >> 6]);
   __builtin_prefetch(&s.words[(b + s.stride) >> 6]);
+}
+
+// Fetches the word that contains(s, p) will read.
+[[gnu::always_inline]] inline void prefetch_cell(const CellSet& s, Cell p) {
+  if (!strided(s)) return;
+  size_t b = bit_index(s, p);
+  if (b != kNone) __builtin_prefetch(&s.words[b >> 6]);
+}
+
+// Calls f(i, b) for every position i of a list of members, in order, with b
+// the bit of cells[i] when the set is strided and kNone otherwise. In a
+// list in random order every lookup misses the caches: the bits of a chunk
+// are found first and their words fetched (with the rows above and below
+// when rows is set), then the chunk is visited.
+template <class F>
+void visit_members(const CellSet& s, const std::vector<Cell>& cells, bool rows, F&& f) {
+  constexpr size_t chunk = 128;
+  size_t at[chunk];
+  bool fetch = strided(s);
+  for (size_t i = 0; i < cells.size(); i += chunk) {
+    size_t m = std::min(chunk, cells.size() - i);
+    for (size_t k = 0; k < m; ++k) {
+      at[k] = fetch ? bit_index(s, cells[i + k]) : kNone;
+      if (at[k] == kNone) continue;
+      __builtin_prefetch(&s.words[at[k] >> 6]);
+      if (rows) {
+        __builtin_prefetch(&s.words[(at[k] - s.stride) >> 6]);
+        __builtin_prefetch(&s.words[(at[k] + s.stride) >> 6]);
+      }
+    }
+    for (size_t k = 0; k < m; ++k) f(i + k, at[k]);
+  }
 }
 
 // Numbers the members 0..D-1 and returns D. The set must not change after.

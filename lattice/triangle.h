@@ -30,6 +30,11 @@ inline bool has_triangle(const CellSet& s) {
   return found;
 }
 
+// Keeps only the members that lie in a triangle of the set. On a bitmap the
+// test runs 64 cells at a time, in memory order: O(words); on a table it
+// looks at each member's neighbours.
+void keep_triangle_cells(CellSet& s);
+
 // The triangles of the set, each counted once at its anchor.
 inline uint64_t count_triangles(const CellSet& s) {
   uint64_t t = 0;
