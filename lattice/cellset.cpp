@@ -200,7 +200,7 @@ bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bo
   size_t first = 0;
   for (const Bounds& b : parts) {
     uint64_t h = uint64_t(b.y1 - b.y0 + 3);
-    s.boxes.push_back(Box{b.x0 - 1, b.y0 - 1, uint64_t(b.x1 - b.x0 + 3), h, first});
+    s.boxes.push_back(Box{b.x0 - 1, b.y0 - 1, uint64_t(b.x1 - b.x0 + 3), h, first, first / stride});
     first += size_t(h * stride);
   }
   s.words.assign((first + 63) / 64, 0);

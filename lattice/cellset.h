@@ -38,6 +38,7 @@ struct Box {
   int64_t x0, y0;       // the corner, border included
   uint64_t cols, rows;  // the size, border included; cols at most the stride
   size_t first;         // the bit of the corner
+  size_t row;           // the row of the corner: first / stride
 };
 
 struct CellSet {
@@ -190,7 +191,7 @@ inline unsigned around_mask(const CellSet& s, Cell p) {
 // when rows is set), then the chunk is visited.
 template <class F>
 void visit_members(const CellSet& s, const std::vector<Cell>& cells, bool rows, F&& f) {
-  constexpr size_t chunk = 128;
+  constexpr size_t chunk = 16;
   size_t at[chunk];
   bool fetch = strided(s);
   for (size_t i = 0; i < cells.size(); i += chunk) {
@@ -206,6 +207,22 @@ void visit_members(const CellSet& s, const std::vector<Cell>& cells, bool rows, 
     }
     for (size_t k = 0; k < m; ++k) f(i + k, at[k]);
   }
+}
+
+// The row and column of member p in a strided set, its bit being
+// row * stride + col (the boxes are stacked row after row).
+inline void grid_of(const CellSet& s, Cell p, size_t& row, size_t& col) {
+  if (s.direct) {
+    row = size_t(p.y - s.y0), col = size_t(p.x - s.x0);
+    return;
+  }
+  size_t r = 0, c = 0;  // as in box_bit: only p's box adds
+  for (const Box& k : s.boxes) {
+    uint64_t ix = uint64_t(p.x - k.x0), iy = uint64_t(p.y - k.y0);
+    size_t in = size_t(0) - size_t((ix < k.cols) & (iy < k.rows));
+    r += in & (k.row + size_t(iy)), c += in & size_t(ix);
+  }
+  row = r, col = c;
 }
 
 // Numbers the members 0..D-1 and returns D. The set must not change after.

@@ -7,24 +7,58 @@
 
 namespace tri {
 
+namespace {
+
+// Calls f(i) for every position i of xy whose cell is of class c and a
+// member of the set, in order. In a list in random order each lookup
+// misses the caches: the words of a chunk of such cells are fetched before
+// the chunk is looked at.
+template <class F>
+void each_member_of_class(const CellSet& set, const std::vector<Cell>& xy, int c, F&& f) {
+  constexpr size_t chunk = 16;
+  size_t pos[chunk], bit[chunk];
+  bool strided_set = strided(set);
+  size_t m = 0;
+  auto flush = [&] {
+    for (size_t k = 0; k < m; ++k)
+      if (strided_set ? test_bit(set, bit[k]) : contains(set, xy[pos[k]])) f(pos[k]);
+    m = 0;
+  };
+  for (size_t i = 0; i < xy.size(); ++i) {
+    if (color_class(xy[i]) != c) continue;
+    pos[m] = i;
+    if (strided_set) {
+      bit[m] = bit_index(set, xy[i]);
+      __builtin_prefetch(&set.words[bit[m] >> 6]);
+    }
+    if (++m == chunk) flush();
+  }
+  flush();
+}
+
+}  // namespace
+
 std::vector<Cell> class_list(const std::vector<Cell>& xy) {
   // The set reduced to its triangle cells: one bit per lookup, found for
   // all members at once in the set's own order.
   CellSet set = make_set(xy);
+  size_t distinct = 0;
+  for (uint64_t w : set.words) distinct += size_t(std::popcount(w));
   keep_triangle_cells(set);
-  auto kept = [&](size_t i, size_t b) { return b == kNone ? contains(set, xy[i]) : test_bit(set, b); };
   std::array<int32_t, 3> count{0, 0, 0};
-  visit_members(set, xy, false, [&](size_t i, size_t b) { count[size_t(color_class(xy[i]))] += kept(i, b); });
+  if (distinct == xy.size()) {
+    // Every cell once: the counts come from the set in its own order.
+    for_each_cell(set, [&](Cell p) { ++count[size_t(color_class(p))]; });
+  } else {
+    for (int c = 0; c < 3; ++c) each_member_of_class(set, xy, c, [&](size_t) { ++count[size_t(c)]; });
+  }
   // Fewest cells first, the lower class on a tie.
   int chosen = 0;
   for (int c = 1; c < 3; ++c)
     if (count[size_t(c)] < count[size_t(chosen)]) chosen = c;
-  // A second pass instead of a list of all triangle cells.
   std::vector<Cell> out;
   out.reserve(size_t(count[size_t(chosen)]));
-  visit_members(set, xy, false, [&](size_t i, size_t b) {
-    if (color_class(xy[i]) == chosen && kept(i, b)) out.push_back(xy[i]);
-  });
+  each_member_of_class(set, xy, chosen, [&](size_t i) { out.push_back(xy[i]); });
   return out;
 }
 
