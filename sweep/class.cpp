@@ -9,8 +9,8 @@ namespace tri {
 
 namespace {
 
-// Calls f(i) for every position i of xy whose cell is of class c and a
-// member of the set, in order. In a list in random order each lookup
+// Calls f(i) for every position i of xy whose cell is of class c (any
+// class when c is 3) and a member of the set, in order. In a list in random order each lookup
 // misses the caches: the words of a chunk of such cells are fetched before
 // the chunk is looked at.
 template <class F>
@@ -25,7 +25,7 @@ void each_member_of_class(const CellSet& set, const std::vector<Cell>& xy, int c
     m = 0;
   };
   for (size_t i = 0; i < xy.size(); ++i) {
-    if (color_class(xy[i]) != c) continue;
+    if (c != 3 && color_class(xy[i]) != c) continue;
     pos[m] = i;
     if (strided_set) {
       bit[m] = bit_index(set, xy[i]);
@@ -50,7 +50,7 @@ std::vector<Cell> class_list(const std::vector<Cell>& xy) {
     // Every cell once: the counts come from the set in its own order.
     for_each_cell(set, [&](Cell p) { ++count[size_t(color_class(p))]; });
   } else {
-    for (int c = 0; c < 3; ++c) each_member_of_class(set, xy, c, [&](size_t) { ++count[size_t(c)]; });
+    each_member_of_class(set, xy, 3, [&](size_t i) { ++count[size_t(color_class(xy[i]))]; });
   }
   // Fewest cells first, the lower class on a tie.
   int chosen = 0;
