@@ -38,7 +38,7 @@ void each_member_of_class(const CellSet& set, const std::vector<Cell>& xy, int c
 
 }  // namespace
 
-std::vector<Cell> class_list(const std::vector<Cell>& xy) {
+std::vector<Cell> class_list(std::vector<Cell> xy) {
   // The set reduced to its triangle cells: one bit per lookup, found for
   // all members at once in the set's own order.
   CellSet set = make_set(xy);
@@ -56,10 +56,12 @@ std::vector<Cell> class_list(const std::vector<Cell>& xy) {
   int chosen = 0;
   for (int c = 1; c < 3; ++c)
     if (count[size_t(c)] < count[size_t(chosen)]) chosen = c;
-  std::vector<Cell> out;
-  out.reserve(size_t(count[size_t(chosen)]));
-  each_member_of_class(set, xy, chosen, [&](size_t i) { out.push_back(xy[i]); });
-  return out;
+  // The chosen cells over the front of xy: the k-th comes from position k
+  // or later, so nothing unread is overwritten.
+  size_t out = 0;
+  each_member_of_class(set, xy, chosen, [&](size_t i) { xy[out++] = xy[i]; });
+  xy.resize(out);
+  return xy;
 }
 
 }  // namespace tri

@@ -11,6 +11,7 @@ namespace tri {
 
 // The triangle cells of the class with the fewest of them, the lower class
 // on a tie, in input order, one entry per occurrence.
-std::vector<Cell> class_list(const std::vector<Cell>& xy);
+// The answer takes over the storage of xy (pass it moved to save the copy).
+std::vector<Cell> class_list(std::vector<Cell> xy);
 
 }  // namespace tri

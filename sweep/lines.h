@@ -55,7 +55,7 @@ inline bool bit_at(const Lines& g, size_t row, size_t col) {
 
 // Bit d set when the neighbour of the member at (row, col) in direction d
 // is a member, as around_mask on the set.
-inline unsigned around_lines(const Lines& g, size_t row, size_t col) {
+[[gnu::always_inline]] inline unsigned around_lines(const Lines& g, size_t row, size_t col) {
   Spot s = spot_of(g, row, col);
   if (s.r - 1 < 14 && s.c - 1 < 30) {
     const uint32_t* w = &g.rows[s.base + s.r];

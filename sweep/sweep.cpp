@@ -9,20 +9,30 @@ namespace tri {
 
 namespace {
 
+// Both passes write the deleted cells over the visited ones, at the front
+// of xy: the k-th deletion happens at a visit k or later, so nothing unread
+// is overwritten, and the answer needs no memory of its own. They return
+// the number of deletions.
+
 // The pass on a set kept as a table: lookups by cell.
-void sweep_table(CellSet& set, const std::vector<Cell>& xy, std::vector<Cell>& out) {
-  for (Cell p : xy)
+size_t sweep_table(CellSet& set, std::vector<Cell>& xy) {
+  size_t out = 0;
+  for (size_t i = 0; i < xy.size(); ++i) {
+    Cell p = xy[i];
     if (anchored(around_mask(set, p))) {
-      out.push_back(p);
+      xy[out++] = p;
       erase(set, p);
     }
+  }
+  return out;
 }
 
 // The pass on a bitmap, in the sweep's own lines. The visits are in random
 // order: the lines of a chunk of visits are fetched before the chunk is
 // visited. A fetch is only a hint, so the deletions made in between change
 // nothing.
-void sweep_lines(Lines& g, const CellSet& set, const std::vector<Cell>& xy, std::vector<Cell>& out) {
+size_t sweep_lines(Lines& g, const CellSet& set, std::vector<Cell>& xy) {
+  size_t out = 0;
   constexpr size_t chunk = 16;  // measured: longer chunks fetch no better
   size_t row[chunk], col[chunk];
   for (size_t i = 0; i < xy.size(); i += chunk) {
@@ -33,10 +43,11 @@ void sweep_lines(Lines& g, const CellSet& set, const std::vector<Cell>& xy, std:
     }
     for (size_t k = 0; k < m; ++k)
       if (anchored(around_lines(g, row[k], col[k]))) {
-        out.push_back(xy[i + k]);
+        xy[out++] = xy[i + k];
         erase_at(g, row[k], col[k]);
       }
   }
+  return out;
 }
 
 }  // namespace
@@ -45,15 +56,16 @@ std::vector<Cell> sweep_list(std::vector<Cell>& xy) {
   CellSet set = make_set(xy);
   std::mt19937 gen(kSweepSeed);
   shuffle_cells(xy, gen);
-  std::vector<Cell> out;
-  if (!strided(set)) {
-    sweep_table(set, xy, out);
-    return out;
+  size_t deleted;
+  if (strided(set)) {
+    Lines g = make_lines(set);
+    set.words = {};  // only the grid's geometry is needed from here on
+    deleted = sweep_lines(g, set, xy);
+  } else {
+    deleted = sweep_table(set, xy);
   }
-  Lines g = make_lines(set);
-  set.words = {};  // only the grid's geometry is needed from here on
-  sweep_lines(g, set, xy, out);
-  return out;
+  xy.resize(deleted);
+  return std::move(xy);
 }
 
 }  // namespace tri
