@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The suite's benchmark: every lattice program and count_range on blob,
 # tree, repeats and far instances of 10^5, 10^6 and 10^7 cells, each in
-# raster and in random order. Each time is given against two baselines run
+# raster order, sorted by x then y (xmajor) and in random order. Each time is given against two baselines run
 # on the same input: the fixed yardstick (a byte loop that parses every
 # integer and stores nothing, built here from its one source file) and the
 # project's own read_only, which reads the instance with the programs'
@@ -10,6 +10,12 @@
 #   bench/run.sh            full run (median of 3; instances cached)
 #   bench/run.sh --quick    10^5 cells, one run each: a smoke test
 #   bench/run.sh --sizes "1000000" --runs 5 --families "blob" --orders "random"
+#   bench/run.sh --sizes "100000000" --runs 1 --families "blob far"
+#
+# Larger sizes only on request: an instance of 10^8 cells is about 1 GB of
+# text in the cache (10^9 about 10.6 GB), and a run needs about 10 (10^9:
+# 11) bytes of memory a cell for solve_class and solve_sweep, several times
+# that for the others.
 #
 # Instances are generated once with make_instance and kept in
 # ${TRI_BENCH_CACHE:-$HOME/.cache/trilattice-bench}, outside the source tree.
@@ -19,7 +25,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sizes="100000 1000000 10000000"
 families="blob tree repeats far"
-orders="raster random"
+orders="raster xmajor random"
 runs=3
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -80,7 +86,16 @@ for family in $families; do
   for n in $sizes; do
     for order in $orders; do
       inst="$cache/$family-$n-$order.txt"
-      [ -s "$inst" ] || "$bin/make_instance" "$family" --cells "$n" --seed 1 --order "$order" > "$inst"
+      if [ ! -s "$inst" ]; then
+        if [ "$order" = xmajor ]; then  # the raster instance, its cells sorted by x, then y
+          raster="$cache/$family-$n-raster.txt"
+          [ -s "$raster" ] || "$bin/make_instance" "$family" --cells "$n" --seed 1 --order raster > "$raster"
+          { head -n 1 "$raster"; tail -n +2 "$raster" | LC_ALL=C sort -n -k1,1 -k2,2 -S 25% -T "$cache"; } > "$inst.part"
+          mv "$inst.part" "$inst"
+        else
+          "$bin/make_instance" "$family" --cells "$n" --seed 1 --order "$order" > "$inst"
+        fi
+      fi
       y=0
       [ -n "$yard" ] && read -r y _ <<< "$(timed "$yard" "$inst")"
       base=0

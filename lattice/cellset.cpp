@@ -1,6 +1,8 @@
 #include "lattice/cellset.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <limits>
 
 namespace tri {
@@ -8,7 +10,8 @@ namespace tri {
 namespace {
 
 void grow(CellSet& s, size_t capacity) {
-  std::vector<uint64_t> keys(capacity, kFree), words(capacity, 0);
+  std::vector<uint64_t> keys(capacity, kFree);
+  big_vector<uint64_t> words(capacity, 0);
   uint64_t mask = capacity - 1;
   for (size_t i = 0; i < s.keys.size(); ++i) {
     if (s.keys[i] == kFree) continue;
@@ -55,6 +58,175 @@ void table_insert(CellSet& s, Cell c) {
   s.words[i] |= uint64_t{1} << (((c.y & 7) << 3) | (c.x & 7));
 }
 
+// The cells' bounds.
+struct Bounds {
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+};
+
+void widen(Bounds& b, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  b.x0 = std::min(b.x0, x0), b.y0 = std::min(b.y0, y0);
+  b.x1 = std::max(b.x1, x1), b.y1 = std::max(b.y1, y1);
+}
+
+// Whether two bounds, each with its blank border, share a cell.
+bool touch(const Bounds& a, const Bounds& b) {
+  return a.x0 - 1 <= b.x1 + 1 && b.x0 - 1 <= a.x1 + 1 && a.y0 - 1 <= b.y1 + 1 && b.y0 - 1 <= a.y1 + 1;
+}
+
+inline constexpr size_t kMaxBoxes = 16;      // a box is found by a scan
+inline constexpr size_t kMaxCoarse = 4096;   // coarse squares a clustering may hold
+
+// Merges bounds until no two bordered bounds meet: a member of one box must
+// not lie on another's blank border.
+void merge_touching(std::vector<Bounds>& v) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < v.size() && !merged; ++i)
+      for (size_t j = i + 1; j < v.size() && !merged; ++j)
+        if (touch(v[i], v[j])) {
+          widen(v[i], v[j].x0, v[j].y0, v[j].x1, v[j].y1);
+          v.erase(v.begin() + std::ptrdiff_t(j));
+          merged = true;
+        }
+  }
+}
+
+// The bounds of the clusters of every step-th cell: the cells fall into
+// coarse squares 2^shift on a side, and squares that touch form a cluster.
+// Empty when the cells occupy too many squares or form too many clusters
+// to be worth a bitmap each. One small table.
+std::vector<Bounds> square_clusters(const std::vector<Cell>& cells, size_t step, int shift) {
+  struct Square {
+    uint64_t key = kFree;
+    Bounds b;
+  };
+  std::vector<Square> table(2 * kMaxCoarse);
+  const uint64_t mask = table.size() - 1;
+  size_t used = 0;
+  auto slot = [&](int64_t sx, int64_t sy, bool add) -> Square* {
+    uint64_t key = tile_key(sx, sy);
+    for (size_t i = size_t(mix64(key) & mask);; i = size_t((i + 1) & mask)) {
+      if (table[i].key == key) return &table[i];
+      if (table[i].key != kFree) continue;
+      if (!add || ++used > kMaxCoarse) return nullptr;
+      table[i].key = key;
+      return &table[i];
+    }
+  };
+  Square* last = nullptr;
+  uint64_t last_key = kFree;
+  for (size_t i = 0; i < cells.size(); i += step) {
+    Cell c = cells[i];
+    uint64_t key = tile_key(c.x >> shift, c.y >> shift);
+    if (key != last_key) {  // neighbours in the list mostly share a square
+      last = slot(c.x >> shift, c.y >> shift, true);
+      if (!last) return {};
+      last_key = key;
+    }
+    widen(last->b, c.x, c.y, c.x, c.y);
+  }
+  // The squares that touch, cluster by cluster, with an explicit stack.
+  std::vector<Bounds> out;
+  std::vector<Square*> stack;
+  std::vector<char> done(table.size(), 0);
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].key == kFree || done[i]) continue;
+    Bounds b;
+    done[i] = 1;
+    stack.push_back(&table[i]);
+    while (!stack.empty()) {
+      Square* q = stack.back();
+      stack.pop_back();
+      widen(b, q->b.x0, q->b.y0, q->b.x1, q->b.y1);
+      int64_t sx = int64_t(q->key >> 32) - (int64_t{1} << 28), sy = int64_t(q->key & 0xffffffffu) - (int64_t{1} << 28);
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          Square* r = slot(sx + dx, sy + dy, false);
+          if (r && !done[size_t(r - table.data())]) done[size_t(r - table.data())] = 1, stack.push_back(r);
+        }
+    }
+    out.push_back(b);
+    if (out.size() > 4 * kMaxBoxes) return {};
+  }
+  merge_touching(out);
+  if (out.size() > kMaxBoxes) return {};
+  return out;
+}
+
+// The coarse squares' shift for n cells: about sqrt(n) on a side.
+int square_shift(size_t n) {
+  int shift = 4;
+  while (shift < 27 && (uint64_t{1} << (2 * shift)) < n) ++shift;
+  return shift;
+}
+
+// Sets every cell's bit, given where it lies; false when a cell lies in no
+// bitmap. The writes are random in a list in random order: the bits of a
+// chunk are found first and their words fetched, then set.
+template <class Bit>
+bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit) {
+  constexpr size_t chunk = 64;
+  size_t at[chunk];
+  for (size_t i = 0; i < cells.size(); i += chunk) {
+    size_t m = std::min(chunk, cells.size() - i);
+    for (size_t k = 0; k < m; ++k) {
+      at[k] = bit(cells[i + k]);
+      if (at[k] != kNone) __builtin_prefetch(&s.words[at[k] >> 6], 1);
+    }
+    for (size_t k = 0; k < m; ++k) {
+      if (at[k] == kNone) return false;
+      s.words[at[k] >> 6] |= uint64_t{1} << (at[k] & 63);
+    }
+  }
+  return true;
+}
+
+void set_steps(CellSet& s) {
+  const int64_t w = int64_t(s.stride), steps[6] = {-1, -w, 1 - w, 1, w, w - 1};
+  std::copy(steps, steps + 6, s.step);
+}
+
+// The boxes layout over the given clusters, when its bits cost at most what
+// a single bitmap may and every cell lies in a box; false otherwise.
+bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts) {
+  if (parts.empty()) return false;
+  uint64_t stride = 0, rows = 0;
+  for (const Bounds& b : parts) stride = std::max(stride, uint64_t(b.x1 - b.x0 + 3)), rows += uint64_t(b.y1 - b.y0 + 3);
+  if (stride > (32 * uint64_t(cells.size()) + 65536 * parts.size()) / rows) return false;
+  s.direct = false;
+  s.stride = stride;
+  set_steps(s);
+  s.boxes.clear();
+  size_t first = 0;
+  for (const Bounds& b : parts) {
+    uint64_t h = uint64_t(b.y1 - b.y0 + 3);
+    s.boxes.push_back(Box{b.x0 - 1, b.y0 - 1, uint64_t(b.x1 - b.x0 + 3), h, first, first / stride});
+    first += size_t(h * stride);
+  }
+  s.words.assign((first + 63) / 64, 0);
+  return fill(s, cells, [&](Cell c) { return box_bit(s, c); });
+}
+
+// The boxes layout for cells in far-apart clusters; false when they are
+// not. A sample guesses the clusters, each widened by a sixteenth of its
+// size; a cell outside every guess sends the whole list through the
+// squares, which find the exact bounds. O(n).
+bool clustered(CellSet& s, const std::vector<Cell>& cells) {
+  int shift = square_shift(cells.size());
+  size_t step = std::max<size_t>(1, cells.size() / 65536);
+  if (step > 1) {
+    std::vector<Bounds> guess = square_clusters(cells, step, shift);
+    for (Bounds& b : guess) {
+      int64_t mx = (b.x1 - b.x0) / 16 + 2, my = (b.y1 - b.y0) / 16 + 2;
+      b.x0 = std::max<int64_t>(b.x0 - mx, INT32_MIN), b.x1 = std::min<int64_t>(b.x1 + mx, INT32_MAX);
+      b.y0 = std::max<int64_t>(b.y0 - my, INT32_MIN), b.y1 = std::min<int64_t>(b.y1 + my, INT32_MAX);
+    }
+    merge_touching(guess);
+    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess)) return true;
+  }
+  return make_boxes(s, cells, square_clusters(cells, 1, shift));
+}
+
 }  // namespace
 
 CellSet make_set(const std::vector<Cell>& cells) {
@@ -73,22 +245,21 @@ CellSet make_set(const std::vector<Cell>& cells) {
   if (stride <= (32 * uint64_t(cells.size()) + 65536) / rows) {
     s.direct = true;
     s.x0 = int64_t(x0) - 1, s.y0 = int64_t(y0) - 1, s.stride = stride, s.rows = rows;
-    const int64_t w = int64_t(stride), steps[6] = {-1, -w, 1 - w, 1, w, w - 1};
-    std::copy(steps, steps + 6, s.step);
+    set_steps(s);
     s.words.assign(size_t((stride * rows + 63) / 64), 0);
-    for (Cell c : cells) {
-      size_t b = size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0));
-      s.words[b >> 6] |= uint64_t{1} << (b & 63);
-    }
+    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); });
     return s;
   }
+  if (clustered(s, cells)) return s;
+  s.boxes.clear();
+  s.words.clear();
   make_table(s, cells.size() / 4 + 1);
   for (Cell c : cells) table_insert(s, c);
   return s;
 }
 
 unsigned around_mask_slow(const CellSet& s, Cell p) {
-  if (s.direct) {
+  if (strided(s)) {
     unsigned m = 0;
     for (int d = 0; d < 6; ++d) {
       Cell q;

@@ -14,7 +14,7 @@ namespace tri {
 size_t cell_limit(size_t bytes_per_cell) {
   long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || size <= 0) return (size_t{1} << 31) / bytes_per_cell;
-  return size_t(pages) / 2 * size_t(size) / bytes_per_cell;
+  return size_t(pages) * size_t(size) / bytes_per_cell;
 }
 
 namespace {

@@ -58,8 +58,11 @@ struct ReadOptions {
 // in it with read_text.
 Instance load_instance(const std::string& path, const ReadOptions& o);
 
-// The most cells this machine can hold when each costs bytes_per_cell:
-// half its memory, so that a program is refused rather than killed.
+// The most cells this machine can hold when each costs bytes_per_cell, a
+// program's most on any input: its whole memory, so that a program is
+// refused rather than killed where even its worst case would not fit, and
+// a dense instance that needs far less is not refused for a sparse one's
+// sake.
 size_t cell_limit(size_t bytes_per_cell = sizeof(Cell));
 
 inline void put_cell(Writer& w, Cell c) {

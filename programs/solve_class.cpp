@@ -1,5 +1,7 @@
 // solve_class: among the cells that lie in some triangle, the colour class
 // with the fewest cells.
+#include <utility>
+
 #include "programs/driver.h"
 #include "sweep/class.h"
 
@@ -8,7 +10,7 @@ Program solve_class() {
   return {"solve_class",
           "Prints a removal list: the smallest colour class among the cells that lie\n"
           "in a triangle, in input order (a repeated cell counts and prints per copy).\n",
-          28, [](std::vector<Cell>& xy, Run& run) { return class_list(xy, run.progress); }};
+          30, [](std::vector<Cell>& xy, Run& run) { return class_list(std::move(xy), run.progress); }};
 }
 }  // namespace tri
 

@@ -13,8 +13,9 @@
 namespace tri {
 
 // The triangle cells of the class with the fewest of them, the lower class
-// on a tie, in input order, one entry per occurrence. Reports the cells of
-// both passes to progress, if given.
-std::vector<Cell> class_list(const std::vector<Cell>& xy, Progress* progress = nullptr);
+// on a tie, in input order, one entry per occurrence. The answer takes
+// over the storage of xy (pass it moved to save the copy). Reports the
+// cells of its passes over the list to progress, if given.
+std::vector<Cell> class_list(std::vector<Cell> xy, Progress* progress = nullptr);
 
 }  // namespace tri

@@ -1,32 +1,74 @@
 #include "sweep/sweep.h"
 
-#include <algorithm>
-
 #include "lattice/cellset.h"
 #include "lattice/triangle.h"
+#include "sweep/lines.h"
 #include "sweep/shuffle.h"
 
 namespace tri {
+
+namespace {
+
+// Both passes write the deleted cells over the visited ones, at the front
+// of xy: the k-th deletion happens at a visit k or later, so nothing unread
+// is overwritten, and the answer needs no memory of its own. They return
+// the number of deletions.
+
+// The pass on a set kept as a table: lookups by cell.
+size_t sweep_table(CellSet& set, std::vector<Cell>& xy, Progress* progress) {
+  size_t out = 0;
+  for (size_t i = 0; i < xy.size(); ++i) {
+    if (i % kProgressStep == 0) progress_at(progress, i);
+    Cell p = xy[i];
+    if (anchored(around_mask(set, p))) {
+      xy[out++] = p;
+      erase(set, p);
+    }
+  }
+  return out;
+}
+
+// The pass on a bitmap, in the sweep's own lines. The visits are in random
+// order: the lines of a chunk of visits are fetched before the chunk is
+// visited. A fetch is only a hint, so the deletions made in between change
+// nothing.
+size_t sweep_lines(Lines& g, const CellSet& set, std::vector<Cell>& xy, Progress* progress) {
+  size_t out = 0;
+  constexpr size_t chunk = 16;  // measured: longer chunks fetch no better
+  size_t row[chunk], col[chunk];
+  for (size_t i = 0; i < xy.size(); i += chunk) {
+    if (i % kProgressStep == 0) progress_at(progress, i);  // kProgressStep is a multiple of chunk
+    size_t m = std::min(chunk, xy.size() - i);
+    for (size_t k = 0; k < m; ++k) {
+      grid_of(set, xy[i + k], row[k], col[k]);
+      prefetch_lines(g, row[k], col[k]);
+    }
+    for (size_t k = 0; k < m; ++k)
+      if (anchored(around_lines(g, row[k], col[k]))) {
+        xy[out++] = xy[i + k];
+        erase_at(g, row[k], col[k]);
+      }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress) {
   CellSet set = make_set(xy);
   std::mt19937 gen(kSweepSeed);
   shuffle_cells(xy, gen);
   progress_total(progress, xy.size());
-  std::vector<Cell> out;
-  constexpr size_t kAhead = 16;  // the visits are in random order
-  for (size_t from = 0; from < xy.size(); from += kProgressStep) {
-    progress_at(progress, from);
-    for (size_t k = from, to = std::min(xy.size(), from + kProgressStep); k < to; ++k) {
-      if (k + kAhead < xy.size()) prefetch_around(set, xy[k + kAhead]);
-      Cell p = xy[k];
-      if (anchored(around_mask(set, p))) {
-        out.push_back(p);
-        erase(set, p);
-      }
-    }
+  size_t deleted;
+  if (strided(set)) {
+    Lines g = make_lines(set);
+    set.words = {};  // only the grid's geometry is needed from here on
+    deleted = sweep_lines(g, set, xy, progress);
+  } else {
+    deleted = sweep_table(set, xy, progress);
   }
-  return out;
+  xy.resize(deleted);
+  return std::move(xy);
 }
 
 }  // namespace tri

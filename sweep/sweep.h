@@ -15,8 +15,8 @@ namespace tri {
 
 // Shuffles xy (MT19937, seed 177013), then deletes in one pass every cell
 // that still anchors a surviving triangle; the cells in deletion order (a
-// repeated cell can be deleted twice). Reports the cells passed to
-// progress, if given.
+// repeated cell can be deleted twice). xy is used up: the answer takes
+// over its storage. Reports the cells passed to progress, if given.
 std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress = nullptr);
 
 }  // namespace tri

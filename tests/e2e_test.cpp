@@ -53,7 +53,7 @@ const std::vector<C> kHex = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, 
 const std::vector<C> kNine = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
 
 std::string too_many(int32_t n) {
-  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit(28)) +
+  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit(30)) +
          " cells)";
 }
 
@@ -137,7 +137,7 @@ std::vector<Case> cases() {
                warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
   v.push_back({"crlf_lines", p, "3 0 0.5\r\n0 0\r\n1 0\r\n0 q\r\n", "0\n",
                warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
-  if (cell_limit(28) < 2000000000)  // machines with 112 GiB or more could hold them
+  if (cell_limit(30) < 2000000000)  // machines with 56 GiB or more could hold them
     v.push_back({"too_many_for_memory", p, "2000000000 0 0\n", "", error(p, too_many(2000000000)), 1});
   // Cells, directions and classes.
   v.push_back({"three_in_a_row", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});

@@ -235,6 +235,78 @@ TEST(Walk, ListsKeepTheirItemsInOrder) {
   EXPECT_EQ(t.items, (std::vector<int32_t>{0, 0, 1, 0, 1, 1}));
 }
 
+// Clustered sets of every kind the layouts tell apart, against std::set:
+// far-apart blobs large enough to be guessed from a sample, one with a cell
+// the sample skips, near blobs that share a box, blobs on the edges of
+// the range, and too many blobs for boxes. Lookups, neighbour words (from
+// the cell and from its bit), the triangle cells and the members by bit.
+TEST(CellSet, ClustersAgreeWithOrderedSet) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, int64_t>> centres;
+    int radius;
+    bool outlier;
+    bool boxes;  // the layout expected: boxes, or else a table
+  };
+  const int64_t lo = INT32_MIN, hi = INT32_MAX;
+  const Case cases[] = {
+      {"four corners", {{hi, hi}, {lo, lo}, {hi, lo}, {lo, hi}}, 260, false, true},
+      {"a cell the sample skips", {{0, 0}, {1 << 30, -(1 << 30)}}, 250, true, true},
+      {"near blobs in one box", {{0, 0}, {700, 0}, {1 << 30, 5}}, 200, false, true},
+      {"edges of the range", {{hi, 0}, {lo, 0}, {0, hi}}, 250, false, true},
+      {"too many for boxes", {}, 12, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<int64_t, int64_t>> centres = c.centres;
+    if (centres.empty())
+      for (int64_t k = 0; k < 40; ++k) centres.push_back({k * 50000000 - (int64_t{1} << 30), (k % 7) * 90000000});
+    std::mt19937 rng(5);
+    std::vector<Cell> cells;
+    for (auto [cx, cy] : centres)
+      for (int64_t dy = -c.radius; dy <= c.radius; ++dy)
+        for (int64_t dx = -c.radius; dx <= c.radius; ++dx) {
+          int64_t x = cx + dx, y = cy + dy;
+          if (x < lo || x > hi || y < lo || y > hi || rng() % 10 < 4) continue;
+          cells.push_back({int32_t(x), int32_t(y)});
+        }
+    std::shuffle(cells.begin(), cells.end(), rng);
+    // Far from both blobs, at a position the sample (every few cells from
+    // the first) passes over.
+    if (c.outlier) cells.insert(cells.begin() + 1, Cell{555555555, 444444444});
+    CellSet s = make_set(cells);
+    EXPECT_FALSE(s.direct);
+    EXPECT_EQ(strided(s), c.boxes);
+    std::set<Cell> ref(cells.begin(), cells.end());
+    auto want_mask = [&](Cell p) {
+      unsigned m = 0;
+      for (int d = 0; d < 6; ++d) {
+        Cell q;
+        if (around(p, d, q) && ref.count(q)) m |= 1u << d;
+      }
+      return m;
+    };
+    for (size_t i = 0; i < cells.size(); i += 97) {
+      Cell p = cells[i];
+      ASSERT_TRUE(contains(s, p));
+      ASSERT_EQ(around_mask(s, p), want_mask(p));
+      ASSERT_EQ(around_mask_at(s, bit_index(s, p)), want_mask(p));
+      ASSERT_EQ(cell_at(s, bit_index(s, p)), p);
+      Cell q{p.x, int32_t(std::clamp<int64_t>(int64_t(p.y) + int64_t(rng() % 5) - 2, lo, hi))};
+      ASSERT_EQ(contains(s, q), ref.count(q) == 1);
+      ASSERT_EQ(around_mask(s, q), want_mask(q));
+    }
+    EXPECT_FALSE(contains(s, {123456789, -987654321}));
+    std::vector<Cell> seen;
+    for_each_cell(s, [&](Cell p) { seen.push_back(p); });
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen, std::vector<Cell>(ref.begin(), ref.end()));
+    CellSet t = s;
+    keep_triangle_cells(t);
+    for (Cell p : ref) ASSERT_EQ(contains(t, p), in_triangle(want_mask(p)));
+  }
+}
+
 TEST(SortCells, MatchesStdSort) {
   std::mt19937 rng(3);
   for (size_t n : {0u, 1u, 100u, 5000u, 70000u}) {

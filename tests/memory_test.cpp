@@ -206,8 +206,10 @@ namespace {
 
 class DeclaredBytes : public testing::TestWithParam<tri::Program> {};
 
-// The peak of a 10^6-cell run, less the peak of a run on no cells, is at
-// most the declared bytes a cell, from a pipe and from a file. One thread:
+// The peak of a 10^6-cell run, less the peak of a run on no cells and a
+// fixed 8 MiB (the reading buffers and the rounding of large arrays to
+// huge pages, which an empty run does not allocate), is at most the
+// declared bytes a cell, from a pipe and from a file. One thread:
 // the file's pages then count only for the window being read. An exact
 // search that gives up has built all it holds by then: a small budget
 // keeps the hard families short.
@@ -227,7 +229,8 @@ TEST_P(DeclaredBytes, HoldThePeakOfEveryFamily) {
     for (const char* family : kFamilies) {
       Child c = run_capped(p.name, args, instance(family, n), pipe, 0);
       ASSERT_TRUE(c.status == 0 || (p.exact && c.status == 1)) << p.name << " on " << family << "\n" << c.err;
-      double per_cell = double(c.peak_kb - base.peak_kb) * 1024 / n;
+      constexpr double kFixed = 8 << 20;
+      double per_cell = (double(c.peak_kb - base.peak_kb) * 1024 - kFixed) / n;
       EXPECT_LE(per_cell, double(p.bytes_per_cell))
           << p.name << " on " << family << (pipe ? " from a pipe" : " from a file") << " declares "
           << p.bytes_per_cell << " bytes a cell";

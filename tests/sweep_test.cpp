@@ -3,6 +3,8 @@
 // an ordered set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <numeric>
 #include <set>
 
@@ -109,6 +111,25 @@ TEST(OnePass, MatchLiteralModels) {
     ASSERT_EQ(class_list(xy), literal_class(xy)) << round;
     std::vector<Cell> copy = xy;
     ASSERT_EQ(sweep_list(copy), literal_sweep(xy)) << round;
+  }
+}
+
+// Sets larger than a few cache lines of the sweep's copy (many lines and
+// bands, so cells on every rim of a line) in one bitmap and in a bitmap per
+// far-apart cluster, with repeats.
+TEST(OnePass, MatchLiteralModelsOnLargeSets) {
+  std::mt19937 rng(9);
+  const int64_t far[3][2] = {{0, 0}, {int64_t(INT_MAX) - 150, INT_MIN}, {INT_MIN, int64_t(INT_MAX) - 150}};
+  for (int clusters : {1, 3}) {
+    std::vector<Cell> xy;
+    for (int k = 0; k < clusters; ++k)
+      for (Cell c : random_cells(rng, 14000, {150, 150, 200, 0}))
+        xy.push_back({int32_t(c.x + far[k][0]), int32_t(c.y + far[k][1])});
+    std::shuffle(xy.begin(), xy.end(), rng);
+    SCOPED_TRACE(clusters);
+    EXPECT_EQ(class_list(xy), literal_class(xy));
+    std::vector<Cell> copy = xy;
+    EXPECT_EQ(sweep_list(copy), literal_sweep(xy));
   }
 }
 
