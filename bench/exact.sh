@@ -40,7 +40,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 # name, q for --quick, target seconds, make_instance arguments (the seed is
 # added). Targets: 10 s (60 s for the largest sizes) for the first table's
-# families, the issue's limits for the rest.
+# families, the frontier's own limits for the rest.
 table() {
   cat <<'EOF'
 ring     q 10  ring --cells 2000
