@@ -38,14 +38,6 @@ uint8_t step_class(unsigned c, int d) { return uint8_t((c + (d & 1 ? 2 : 1)) % 3
 
 bool bit_set(const std::vector<uint64_t>& w, size_t b) { return (w[b >> 6] >> (b & 63)) & 1; }
 
-// The six neighbours of bit b in a bitmap laid out as a direct set's words,
-// bit d for direction d.
-unsigned neighbour_bits(const std::vector<uint64_t>& w, size_t b, size_t stride) {
-  return unsigned(bit_set(w, b - 1)) | unsigned(bit_set(w, b - stride)) << 1 |
-         unsigned(bit_set(w, b - stride + 1)) << 2 | unsigned(bit_set(w, b + 1)) << 3 |
-         unsigned(bit_set(w, b + stride)) << 4 | unsigned(bit_set(w, b + stride - 1)) << 5;
-}
-
 struct State {
   BlockSearch& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
@@ -69,8 +61,8 @@ void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   st.out.cls.push_back(uint8_t(cls | kNoBlockClass << 2));
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
   unsigned present = around_mask_at(set, b), visited = 0;
-  if (set.direct) {
-    visited = neighbour_bits(st.seen, b, set.stride) & present;
+  if (strided(set)) {
+    visited = strided_mask(st.seen, b, size_t(set.stride)) & present;
   } else {
     for (unsigned m = present; m; m &= m - 1) {
       int d = std::countr_zero(m);
