@@ -192,15 +192,24 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // Every position but a cell's last is marked here once: when a later one
   // replaces it, or when it finds a later one in place.
   std::vector<uint64_t> copies(xy.size() / 64 + 1, 0);
+  // Each cell's bit is found once, two steps ahead, and kept in a ring until
+  // its turn: in boxes a lookup tests every box.
   in_parts(xy.size(), threads, [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      if (far && i + 2 * ahead < to) {
-        size_t b = bit_index(set, xy[i + 2 * ahead]);
+    size_t ring[2 * ahead];
+    auto look = [&](size_t j) {
+      size_t b = bit_index(set, xy[j]);
+      if (far) {
         __builtin_prefetch(&set.words[b >> 6]);
         __builtin_prefetch(&set.base[b >> 6]);
       }
-      if (far && i + ahead < to) __builtin_prefetch(&out.pos[member_slot(set, xy[i + ahead])], 1);
-      int32_t& l = out.pos[member_slot(set, xy[i])];
+      return b;
+    };
+    for (size_t j = from; j < std::min(to, from + 2 * ahead); ++j) ring[j % (2 * ahead)] = look(j);
+    for (size_t i = from; i < to; ++i) {
+      size_t b = ring[i % (2 * ahead)];
+      if (i + 2 * ahead < to) ring[i % (2 * ahead)] = look(i + 2 * ahead);
+      if (far && i + ahead < to) __builtin_prefetch(&out.pos[rank_at(set, ring[(i + ahead) % (2 * ahead)])], 1);
+      int32_t& l = out.pos[rank_at(set, b)];
       int32_t copy = -1;  // the position that this one shows to be an earlier copy
       if (threads == 1) {
         copy = l, l = int32_t(i);
@@ -221,9 +230,14 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   });
   // The trees from the positions in order; a position that is not its
   // cell's last is an earlier copy.
+  size_t ring[ahead];
+  for (size_t j = 0; j < std::min(xy.size(), ahead); ++j) ring[j] = bit_index(set, xy[j]);
   for (size_t i = 0; i < xy.size(); ++i) {
-    if (far && i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
-    size_t b = bit_index(set, xy[i]);
+    size_t b = ring[i % ahead];
+    if (i + ahead < xy.size()) {
+      ring[i % ahead] = bit_index(set, xy[i + ahead]);
+      if (far) __builtin_prefetch(&st.seen[ring[i % ahead] >> 6]);
+    }
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
     if (!copy && bit_set(st.seen, b)) continue;
     tree(st, b, uint8_t(color_class(xy[i])), copy);

@@ -144,15 +144,26 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // scattered order each lands anywhere.
   constexpr uint32_t kUnseen = ~uint32_t{0};
   big_vector<uint32_t> first(D, kUnseen);
+  // Each cell's bit is found once, ahead, and kept in a ring until its
+  // turn: in boxes a lookup tests every box.
+  bool fetch = strided(s);
   in_parts(cells.size(), threads, [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      if (strided(s) && i + 32 < to) {
-        size_t b = bit_index(s, cells[i + 32]);
+    constexpr size_t far = 32, near = 12;
+    size_t ring[far];
+    auto look = [&](size_t j) {
+      size_t b = bit_index(s, cells[j]);
+      if (fetch) {
         __builtin_prefetch(&s.words[b >> 6]);
         __builtin_prefetch(&s.base[b >> 6]);
       }
-      if (strided(s) && i + 12 < to) __builtin_prefetch(&first[member_slot(s, cells[i + 12])], 1);
-      uint32_t& f = first[member_slot(s, cells[i])];
+      return b;
+    };
+    for (size_t j = from; j < std::min(to, from + far); ++j) ring[j % far] = look(j);
+    for (size_t i = from; i < to; ++i) {
+      size_t b = ring[i % far];
+      if (i + far < to) ring[i % far] = look(i + far);
+      if (fetch && i + near < to) __builtin_prefetch(&first[rank_at(s, ring[(i + near) % far])], 1);
+      uint32_t& f = first[rank_at(s, b)];
       if (threads == 1) {
         if (f == kUnseen) f = uint32_t(i);
         continue;
