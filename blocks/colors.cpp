@@ -123,25 +123,35 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
   size_t total = 0;
   for (uint64_t w : words) total += size_t(popcount64(w));
   std::vector<Cell> out;
-  if (!set.direct || set.stride > 4 * total + 4096) {
+  const Box one{set.x0, set.y0, set.stride, set.rows, 0, 0};
+  const Box* boxes = set.direct ? &one : set.boxes.data();
+  size_t count = set.direct ? 1 : set.boxes.size(), stride = size_t(set.stride);
+  if (!strided(set) || count * stride > 4 * total + 4096) {
     out.reserve(total);
     for_each_bit(set, words, [&](Cell c) { out.push_back(c); });
     sort_cells(out);
     return out;
   }
-  // Counting sort by x, a list per column: the bits come by rows, so each
-  // column keeps its y ascending.
-  Lists<Cell> by_x = make_lists<Cell>(set.stride, [&](auto&& put) {
-    size_t row = 0, row_end = set.stride;
+  // Counting sort by x, a list per column of each box: the bits come by
+  // rows, so each column keeps its y ascending. The boxes' runs are then
+  // merged, since boxes may share columns.
+  Lists<Cell> by_x = make_lists<Cell>(count * stride, [&](auto&& put) {
+    size_t k = 0, row = 0, row_end = stride;
     for (size_t i = 0; i < words.size(); ++i)
       for (uint64_t w = words[i]; w; w &= w - 1) {
         size_t b = i * 64 + size_t(std::countr_zero(w));
-        while (b >= row_end) row_end += set.stride, ++row;
-        size_t ix = b - (row_end - set.stride);
-        put(ix, Cell{int32_t(set.x0 + int64_t(ix)), int32_t(set.y0 + int64_t(row))});
+        while (b >= row_end) {
+          row_end += stride, ++row;
+          if (k + 1 < count && row >= boxes[k + 1].row) ++k;
+        }
+        size_t ix = b - (row_end - stride);
+        put(k * stride + ix, Cell{int32_t(boxes[k].x0 + int64_t(ix)), int32_t(boxes[k].y0 + int64_t(row - boxes[k].row))});
       }
   });
-  return std::move(by_x.items);
+  out = std::move(by_x.items);
+  for (size_t k = 1; k < count; ++k)
+    std::inplace_merge(out.begin(), out.begin() + by_x.first[k * stride], out.begin() + by_x.first[(k + 1) * stride]);
+  return out;
 }
 
 // Whether consecutive input cells mostly lie in different cache lines of

@@ -32,11 +32,12 @@ inline std::vector<Cell> random_cells(std::mt19937& rng, size_t n, Patch p = {})
   return v;
 }
 
-// Cells in two to four far-apart patches, one of them at times against the
-// edges of the 32-bit range, each patch drawn as random_cells draws one and
-// the list shuffled: the set keeps a bitmap per patch.
+// Cells in two to four far-apart patches, at times one against the edges of
+// the 32-bit range and two in the same columns, each patch drawn as
+// random_cells draws one and the list shuffled: the set keeps a bitmap per
+// patch.
 inline std::vector<Cell> far_cells(std::mt19937& rng, size_t n, Patch p = {}) {
-  const int64_t at[4][2] = {{0, 0}, {1 << 30, -(1 << 30)}, {-(1 << 29), 3 << 28}, {INT_MAX - p.w + 1, INT_MIN}};
+  const int64_t at[4][2] = {{0, 0}, {1 << 30, -(1 << 30)}, {0, 3 << 28}, {INT_MAX - p.w + 1, INT_MIN}};
   size_t k = 2 + rng() % 3, skip = rng() % (5 - k);
   p.corner_odds = 0;
   std::vector<Cell> v;
