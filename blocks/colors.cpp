@@ -38,14 +38,6 @@ uint8_t step_class(unsigned c, int d) { return uint8_t((c + (d & 1 ? 2 : 1)) % 3
 
 bool bit_set(const std::vector<uint64_t>& w, size_t b) { return (w[b >> 6] >> (b & 63)) & 1; }
 
-// The six neighbours of bit b in a bitmap laid out as a direct set's words,
-// bit d for direction d.
-unsigned neighbour_bits(const std::vector<uint64_t>& w, size_t b, size_t stride) {
-  return unsigned(bit_set(w, b - 1)) | unsigned(bit_set(w, b - stride)) << 1 |
-         unsigned(bit_set(w, b - stride + 1)) << 2 | unsigned(bit_set(w, b + 1)) << 3 |
-         unsigned(bit_set(w, b + stride)) << 4 | unsigned(bit_set(w, b + stride - 1)) << 5;
-}
-
 struct State {
   BlockSearch& out;
   std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
@@ -69,8 +61,8 @@ void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
   st.out.cls.push_back(uint8_t(cls | kNoBlockClass << 2));
   st.seen[b >> 6] |= uint64_t{1} << (b & 63);
   unsigned present = around_mask_at(set, b), visited = 0;
-  if (set.direct) {
-    visited = neighbour_bits(st.seen, b, set.stride) & present;
+  if (strided(set)) {
+    visited = strided_mask(st.seen, b, size_t(set.stride)) & present;
   } else {
     for (unsigned m = present; m; m &= m - 1) {
       int d = std::countr_zero(m);
@@ -131,25 +123,35 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
   size_t total = 0;
   for (uint64_t w : words) total += size_t(popcount64(w));
   std::vector<Cell> out;
-  if (!set.direct || set.stride > 4 * total + 4096) {
+  const Box one{set.x0, set.y0, set.stride, set.rows, 0, 0};
+  const Box* boxes = set.direct ? &one : set.boxes.data();
+  size_t count = set.direct ? 1 : set.boxes.size(), stride = size_t(set.stride);
+  if (!strided(set) || count * stride > 4 * total + 4096) {
     out.reserve(total);
     for_each_bit(set, words, [&](Cell c) { out.push_back(c); });
     sort_cells(out);
     return out;
   }
-  // Counting sort by x, a list per column: the bits come by rows, so each
-  // column keeps its y ascending.
-  Lists<Cell> by_x = make_lists<Cell>(set.stride, [&](auto&& put) {
-    size_t row = 0, row_end = set.stride;
+  // Counting sort by x, a list per column of each box: the bits come by
+  // rows, so each column keeps its y ascending. The boxes' runs are then
+  // merged, since boxes may share columns.
+  Lists<Cell> by_x = make_lists<Cell>(count * stride, [&](auto&& put) {
+    size_t k = 0, row = 0, row_end = stride;
     for (size_t i = 0; i < words.size(); ++i)
       for (uint64_t w = words[i]; w; w &= w - 1) {
         size_t b = i * 64 + size_t(std::countr_zero(w));
-        while (b >= row_end) row_end += set.stride, ++row;
-        size_t ix = b - (row_end - set.stride);
-        put(ix, Cell{int32_t(set.x0 + int64_t(ix)), int32_t(set.y0 + int64_t(row))});
+        while (b >= row_end) {
+          row_end += stride, ++row;
+          if (k + 1 < count && row >= boxes[k + 1].row) ++k;
+        }
+        size_t ix = b - (row_end - stride);
+        put(k * stride + ix, Cell{int32_t(boxes[k].x0 + int64_t(ix)), int32_t(boxes[k].y0 + int64_t(row - boxes[k].row))});
       }
   });
-  return std::move(by_x.items);
+  out = std::move(by_x.items);
+  for (size_t k = 1; k < count; ++k)
+    std::inplace_merge(out.begin(), out.begin() + by_x.first[k * stride], out.begin() + by_x.first[(k + 1) * stride]);
+  return out;
 }
 
 // Whether consecutive input cells mostly lie in different cache lines of
@@ -200,15 +202,24 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // Every position but a cell's last is marked here once: when a later one
   // replaces it, or when it finds a later one in place.
   std::vector<uint64_t> copies(xy.size() / 64 + 1, 0);
+  // Each cell's bit is found once, two steps ahead, and kept in a ring until
+  // its turn: in boxes a lookup tests every box.
   in_parts(xy.size(), threads, [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      if (far && i + 2 * ahead < to) {
-        size_t b = bit_index(set, xy[i + 2 * ahead]);
+    size_t ring[2 * ahead];
+    auto look = [&](size_t j) {
+      size_t b = bit_index(set, xy[j]);
+      if (far) {
         __builtin_prefetch(&set.words[b >> 6]);
         __builtin_prefetch(&set.base[b >> 6]);
       }
-      if (far && i + ahead < to) __builtin_prefetch(&out.pos[member_slot(set, xy[i + ahead])], 1);
-      int32_t& l = out.pos[member_slot(set, xy[i])];
+      return b;
+    };
+    for (size_t j = from; j < std::min(to, from + 2 * ahead); ++j) ring[j % (2 * ahead)] = look(j);
+    for (size_t i = from; i < to; ++i) {
+      size_t b = ring[i % (2 * ahead)];
+      if (i + 2 * ahead < to) ring[i % (2 * ahead)] = look(i + 2 * ahead);
+      if (far && i + ahead < to) __builtin_prefetch(&out.pos[rank_at(set, ring[(i + ahead) % (2 * ahead)])], 1);
+      int32_t& l = out.pos[rank_at(set, b)];
       int32_t copy = -1;  // the position that this one shows to be an earlier copy
       if (threads == 1) {
         copy = l, l = int32_t(i);
@@ -229,9 +240,14 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   });
   // The trees from the positions in order; a position that is not its
   // cell's last is an earlier copy.
+  size_t ring[ahead];
+  for (size_t j = 0; j < std::min(xy.size(), ahead); ++j) ring[j] = bit_index(set, xy[j]);
   for (size_t i = 0; i < xy.size(); ++i) {
-    if (far && i + ahead < xy.size()) __builtin_prefetch(&st.seen[bit_index(set, xy[i + ahead]) >> 6]);
-    size_t b = bit_index(set, xy[i]);
+    size_t b = ring[i % ahead];
+    if (i + ahead < xy.size()) {
+      ring[i % ahead] = bit_index(set, xy[i + ahead]);
+      if (far) __builtin_prefetch(&st.seen[ring[i % ahead] >> 6]);
+    }
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
     if (!copy && bit_set(st.seen, b)) continue;
     tree(st, b, uint8_t(color_class(xy[i])), copy);

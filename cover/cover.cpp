@@ -21,31 +21,43 @@ namespace {
 constexpr size_t kTagPad = 128;
 
 // Calls f(bit, slot, cell) for every member of the words from..to-1 of s
-// (all by default) in slot order. A bitmap's rows are followed as the bits
-// go, so no cell costs a division.
+// (all by default) in slot order. A strided set's rows are followed as the
+// bits go, box by box, so no cell costs a division.
 template <class F>
 void walk_members(const CellSet& s, F&& f, size_t from = 0, size_t to = kNone) {
   to = std::min(to, s.words.size());
   if (from >= to) return;
-  size_t sp = size_t(s.base[from]), row = s.direct ? from * 64 / s.stride : 0, row_end = (row + 1) * s.stride;
+  size_t sp = size_t(s.base[from]);
+  if (!strided(s)) {
+    for (size_t w = from; w < to; ++w)
+      for (uint64_t bits = s.words[w]; bits; bits &= bits - 1, ++sp) {
+        size_t b = w * 64 + size_t(std::countr_zero(bits));
+        f(b, sp, cell_at(s, b));
+      }
+    return;
+  }
+  // Rows count from the first bit, across the stacked boxes.
+  const Box one{s.x0, s.y0, s.stride, s.rows, 0, 0};
+  const Box* box = s.direct ? &one : &box_at(s, from * 64);
+  const Box* last = s.direct ? &one : &s.boxes.back();
+  size_t row = from * 64 / s.stride, row_end = (row + 1) * s.stride;
   for (size_t w = from; w < to; ++w)
     for (uint64_t bits = s.words[w]; bits; bits &= bits - 1, ++sp) {
       size_t b = w * 64 + size_t(std::countr_zero(bits));
-      if (!s.direct) {
-        f(b, sp, cell_at(s, b));
-        continue;
+      while (b >= row_end) {
+        row_end += s.stride, ++row;
+        if (box != last && row >= box[1].row) ++box;
       }
-      while (b >= row_end) row_end += s.stride, ++row;
-      f(b, sp, Cell{int32_t(s.x0 + int64_t(b - (row_end - s.stride))), int32_t(s.y0 + int64_t(row))});
+      f(b, sp, Cell{int32_t(box->x0 + int64_t(b - (row_end - s.stride))), int32_t(box->y0 + int64_t(row - box->row))});
     }
 }
 
 // The slots of the neighbours in the directions dirs (members all) of the
-// member at bit b and slot sp, in nb. In a bitmap the neighbours left and
-// right are the slots beside sp, and each of the rows above and below costs
-// one rank.
+// member at bit b and slot sp, in nb. In a strided set the neighbours left
+// and right are the slots beside sp, and each of the rows above and below
+// costs one rank.
 void around_slots(const CellSet& s, size_t b, size_t sp, unsigned dirs, size_t nb[6]) {
-  if (!s.direct) {
+  if (!strided(s)) {
     for (; dirs; dirs &= dirs - 1) {
       int d = std::countr_zero(dirs);
       nb[d] = rank_at(s, step_bit(s, b, d));
@@ -132,15 +144,26 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // scattered order each lands anywhere.
   constexpr uint32_t kUnseen = ~uint32_t{0};
   big_vector<uint32_t> first(D, kUnseen);
+  // Each cell's bit is found once, ahead, and kept in a ring until its
+  // turn: in boxes a lookup tests every box.
+  bool fetch = strided(s);
   in_parts(cells.size(), threads, [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      if (s.direct && i + 32 < to) {
-        size_t b = bit_index(s, cells[i + 32]);
+    constexpr size_t far = 32, near = 12;
+    size_t ring[far];
+    auto look = [&](size_t j) {
+      size_t b = bit_index(s, cells[j]);
+      if (fetch) {
         __builtin_prefetch(&s.words[b >> 6]);
         __builtin_prefetch(&s.base[b >> 6]);
       }
-      if (s.direct && i + 12 < to) __builtin_prefetch(&first[member_slot(s, cells[i + 12])], 1);
-      uint32_t& f = first[member_slot(s, cells[i])];
+      return b;
+    };
+    for (size_t j = from; j < std::min(to, from + far); ++j) ring[j % far] = look(j);
+    for (size_t i = from; i < to; ++i) {
+      size_t b = ring[i % far];
+      if (i + far < to) ring[i % far] = look(i + far);
+      if (fetch && i + near < to) __builtin_prefetch(&first[rank_at(s, ring[(i + near) % far])], 1);
+      uint32_t& f = first[rank_at(s, b)];
       if (threads == 1) {
         if (f == kUnseen) f = uint32_t(i);
         continue;
@@ -161,7 +184,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
     unsigned m = around_mask_at(s, b);
     unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
     uint64_t least = ~uint64_t{0};
-    if (s.direct && tris) {
+    if (strided(s) && tris) {
       // All six at once, without a branch on the pattern: a slot past an
       // end is read but not taken.
       size_t up = b - s.stride, down = b + s.stride - 1, last = D - 1;
@@ -304,7 +327,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
           if (sp >= D || (inc.tag[sp] & sel) != want) continue;  // past the end, or settled already
           while (w + 1 < s.words.size() && size_t(s.base[w + 1]) <= sp) ++w;
           size_t b = w * 64 + select_bit(s.words[w], unsigned(sp - size_t(s.base[w])));
-          if (s.direct) below = rank_at(s, b + s.stride);
+          if (strided(s)) below = rank_at(s, b + s.stride);
           if (by_class)
             pick(sp, b);
           else

@@ -167,6 +167,24 @@ TEST(Blocks, SearchMatchesRecursiveFormOnWidePatches) {
   }
 }
 
+// Patches far apart, each a bitmap of its own in one array: the
+// neighbours are found by their offset in every box.
+TEST(Blocks, SearchMatchesRecursiveFormOnFarPatches) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 200; ++round) {
+    int w = 3 + int(rng() % 40), h = 3 + int(rng() % 40);
+    size_t n = size_t(w) * size_t(h) * (1 + rng() % 8) / 4;
+    Literal lit;
+    lit.xy = tri::far_cells(rng, n, {w, h, round % 2 ? n / 4 : 0, 0});
+    std::vector<Cell> want = lit.run();
+    BlockSearch s = block_search(lit.xy);
+    ASSERT_TRUE(!s.set.direct && strided(s.set)) << round;
+    ASSERT_EQ(record(s), literal_record(lit)) << round;
+    ASSERT_EQ(block_walks(s), want) << round;
+    ASSERT_EQ(colors(lit.xy, 4), want) << round;
+  }
+}
+
 TEST(Blocks, WalkBelowTheTop) {
   std::vector<Cell> xy = {{-1, 1}, {2, -1}, {1, -1}, {0, 0}, {1, 0}};
   oracle::Blocks b = oracle::number_cells(xy);

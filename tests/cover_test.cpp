@@ -159,6 +159,31 @@ TEST(Cover, LargeListsMatchTheLiteralLoop) {
   }
 }
 
+// Patches far apart, each a bitmap of its own in one array: the slots
+// beside a slot and the rows above and below cross from box to box, and
+// the parts on the threads start inside any box.
+TEST(Cover, FarPatchesMatchTheLiteralLoop) {
+  std::mt19937 rng(47);
+  const Patch shapes[] = {{6, 6, 4, 0}, {30, 30, 200, 0}, {120, 8, 20, 0}};
+  for (int round = 0; round < 60; ++round) {
+    const Patch& shape = shapes[round % 3];
+    size_t n = size_t(shape.w * shape.h) * (2 + rng() % 6) / 4;
+    for (const std::vector<Cell>& cells : orders(far_cells(rng, n, shape))) {
+      LiteralIncidence lit = literal_build(cells);
+      for (unsigned threads : {1u, 4u}) {
+        Incidence inc = build_incidence(cells, threads);
+        ASSERT_TRUE(!inc.set.direct && strided(inc.set)) << round;
+        ASSERT_EQ(numbered(inc), lit.cell_of) << round;
+        ASSERT_EQ(inc.triangles, lit.tri_cells.size());
+        bool by_class = threads == 4;
+        ASSERT_EQ(run_cover(inc, cells, by_class), literal_cover(lit, by_class)) << round << " " << by_class;
+        Incidence again = build_incidence(cells, threads);
+        ASSERT_EQ(run_cover(again, cells, !by_class), literal_cover(lit, !by_class)) << round << " " << !by_class;
+      }
+    }
+  }
+}
+
 TEST(Cover, Numbering) {
   struct Row {
     std::vector<Cell> in, cell_of;
