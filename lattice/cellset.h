@@ -308,7 +308,7 @@ void for_each_bit(const CellSet& s, const Words& words, F&& f) {
     return;
   }
   // The rows are followed as the bits come, without a division per bit.
-  const Box one{s.x0, s.y0, s.stride, s.rows, 0};
+  const Box one{s.x0, s.y0, s.stride, s.rows, 0, 0};
   const Box* box = s.direct ? &one : s.boxes.data();
   const Box* last = s.direct ? &one : &s.boxes.back();
   size_t row = 0, end = size_t(s.stride);
