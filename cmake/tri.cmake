@@ -11,10 +11,12 @@
 # list of its own. The sources of lattice and exact programs are also built
 # without their main into NAME_entry, reached through that header.
 #
-# A library NAME is also trilattice::NAME, the name to link it by: inside
-# the build an alias, outside it the installed package's target, so that
-# neither clashes with another project's targets (its archive is
-# libtri_NAME.a). The libraries of the layer folders (not tests/, bench/ or
+# A library NAME is the target tri_NAME (its archive libtri_NAME.a), so that
+# it clashes with no other project's targets in a build that holds both,
+# and trilattice::NAME, the name to link it by: inside the build an alias,
+# outside it the installed package's target. Only commands that need the
+# real target (target_link_libraries on it, target_compile_definitions)
+# name tri_NAME. The libraries of the layer folders (not tests/, bench/ or
 # programs/) are installed with their folder's headers, for
 # find_package(trilattice).
 # The targets a DEPS list names: each library of the project by its
@@ -34,23 +36,24 @@ endfunction()
 function(tri_library name)
   cmake_parse_arguments(A "" "" "SRCS;DEPS" ${ARGN})
   tri_deps(deps ${A_DEPS})
+  set(target tri_${name})
   set(include $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/trilattice>)
   if(A_SRCS)
-    add_library(${name} STATIC ${A_SRCS})
-    target_include_directories(${name} PUBLIC ${include})
-    target_link_libraries(${name} PUBLIC ${deps})
-    target_compile_features(${name} PUBLIC cxx_std_20)
+    add_library(${target} STATIC ${A_SRCS})
+    target_include_directories(${target} PUBLIC ${include})
+    target_link_libraries(${target} PUBLIC ${deps})
+    target_compile_features(${target} PUBLIC cxx_std_20)
   else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${include})
-    target_link_libraries(${name} INTERFACE ${deps})
-    target_compile_features(${name} INTERFACE cxx_std_20)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${include})
+    target_link_libraries(${target} INTERFACE ${deps})
+    target_compile_features(${target} INTERFACE cxx_std_20)
   endif()
-  add_library(trilattice::${name} ALIAS ${name})
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME tri_${name} EXPORT_NAME ${name})
+  add_library(trilattice::${name} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT folder MATCHES "^(tests|bench|programs)")
-    install(TARGETS ${name} EXPORT trilattice ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(TARGETS ${target} EXPORT trilattice ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
     install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/trilattice/${folder}
             FILES_MATCHING PATTERN "*.h")
   endif()

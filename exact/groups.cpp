@@ -10,7 +10,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 
 namespace tri::exact {
 
@@ -59,14 +59,9 @@ int32_t breadth_first(Group& g, int32_t start, std::vector<uint8_t>& seen) {
 // the packing takes them in: breadth first from a triangle far from the
 // first one, an end of the strip. O(cells + triangles).
 void index_triangles(Group& g) {
-  g.first.assign(g.pos.size() + 1, 0);
-  for (const auto& t : g.tri)
-    for (int32_t c : t) ++g.first[size_t(c) + 1];
-  for (size_t k = 0; k < g.pos.size(); ++k) g.first[k + 1] += g.first[k];
-  g.list.resize(size_t(g.first.back()));
-  std::vector<int32_t> fill(g.first.begin(), g.first.end() - 1);
-  for (size_t t = 0; t < g.tri.size(); ++t)
-    for (int32_t c : g.tri[t]) g.list[size_t(fill[size_t(c)]++)] = int32_t(t);
+  Lists<> of = triangles_of_cells(g.pos.size(), g.tri);
+  g.first = std::move(of.first);
+  g.list = std::move(of.items);
   std::vector<uint8_t> seen(g.tri.size());
   breadth_first(g, breadth_first(g, 0, seen), seen);
 }
@@ -144,19 +139,14 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy, unsigned threads) {
   std::vector<int32_t> up(D);
   std::vector<uint8_t> cls(D);
   std::iota(up.begin(), up.end(), 0);
-  int32_t sp = 0;
-  for_each_cell(set, [&](Cell p) {
-    cls[size_t(sp)] = uint8_t(color_class(p));
-    unsigned m = anchored(around_mask(set, p));
-    for (int k = 0; k < 2; ++k) {
-      if (!((m >> k) & 1)) continue;
-      int d = anchor_dir(k);
-      std::array<int32_t, 3> t{sp, int32_t(present_slot(set, p, d)), int32_t(present_slot(set, p, d + 1))};
+  for_each_member(set, [&](Cell p, size_t slot) {
+    cls[slot] = uint8_t(color_class(p));
+    for_each_anchored(set, p, [&](int d) {
+      std::array<int32_t, 3> t{int32_t(slot), int32_t(present_slot(set, p, d)), int32_t(present_slot(set, p, d + 1))};
       tris.push_back(t);
       up[size_t(find_root(up, t[1]))] = find_root(up, t[0]);
       up[size_t(find_root(up, t[2]))] = find_root(up, t[0]);
-    }
-    ++sp;
+    });
   });
   // Group the triangles by their root.
   std::vector<int32_t> group_of(D, -1), local(D, -1);

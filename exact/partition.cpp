@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "lattice/walk.h"
+
 namespace tri {
 
 namespace {
@@ -67,26 +69,23 @@ Split split_of(int32_t n, const std::vector<std::array<int32_t, 3>>& tri, const 
     for (int32_t c : t) sp.part[size_t(c)] = parts;
     ++parts;
   }
-  // Cells and own triangles per part, the triangles in the packing's order.
-  std::vector<int32_t> fill(size_t(parts) + 1, 0);
-  sp.first.assign(size_t(parts) + 1, 0);
-  for (size_t c = 0; c < N; ++c) ++sp.first[size_t(sp.part[c]) + 1];
-  for (size_t p = 0; p < size_t(parts); ++p) sp.first[p + 1] += sp.first[p];
-  sp.cells.resize(N);
-  std::copy(sp.first.begin(), sp.first.end(), fill.begin());
-  for (size_t c = 0; c < N; ++c) sp.cells[size_t(fill[size_t(sp.part[c])]++)] = int32_t(c);
+  // Cells and own triangles per part, the triangles in the packing's order
+  // (order holds every triangle once).
+  Lists<> members = make_lists(size_t(parts), [&](auto&& put) {
+    for (size_t c = 0; c < N; ++c) put(size_t(sp.part[c]), int32_t(c));
+  });
+  sp.first = std::move(members.first);
+  sp.cells = std::move(members.items);
   auto own = [&](size_t t) {
     int32_t p = sp.part[size_t(tri[t][0])];
     return p == sp.part[size_t(tri[t][1])] && p == sp.part[size_t(tri[t][2])] ? p : -1;
   };
-  sp.tfirst.assign(size_t(parts) + 1, 0);
-  for (size_t t = 0; t < tri.size(); ++t)
-    if (own(t) >= 0) ++sp.tfirst[size_t(own(t)) + 1];
-  for (size_t p = 0; p < size_t(parts); ++p) sp.tfirst[p + 1] += sp.tfirst[p];
-  sp.tris.resize(size_t(sp.tfirst.back()));
-  std::copy(sp.tfirst.begin(), sp.tfirst.end(), fill.begin());
-  for (int32_t t : order)
-    if (own(size_t(t)) >= 0) sp.tris[size_t(fill[size_t(own(size_t(t)))]++)] = t;
+  Lists<> owned = make_lists(size_t(parts), [&](auto&& put) {
+    for (int32_t t : order)
+      if (int32_t p = own(size_t(t)); p >= 0) put(size_t(p), t);
+  });
+  sp.tfirst = std::move(owned.first);
+  sp.tris = std::move(owned.items);
   // The fewest of each part: one for a packed triangle, none for a part
   // without triangles, counted for a piece of the rest.
   sp.fewest.assign(size_t(parts), 0);

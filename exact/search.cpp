@@ -10,26 +10,23 @@
 
 #include "exact/internal.h"
 #include "exact/shown.h"
-#include "lattice/triangle.h"
+#include "lattice/walk.h"
 
 namespace tri {
 
 bool has_triangle(const CellSet& s, TriangleTest test) {
+  if (test == TriangleTest::kAnchoredPairs) return has_triangle(s);  // each member's anchored triangles
   bool found = false;
   for_each_cell(s, [&](Cell p) {
     if (found) return;
-    if (test == TriangleTest::kSixDirections) {
-      unsigned word = 0;
-      for (int d = 0; d < 6 && !found; ++d) {
-        Cell q;
-        if (!around(p, d, q) || !contains(s, q)) continue;
-        if (d >= 1 && (word >> (d - 1)) & 1) found = true;
-        word |= 1u << d;
-      }
-      if ((word & 0x21) == 0x21) found = true;
-    } else {
-      found = anchored(around_mask(s, p));
+    unsigned word = 0;
+    for (int d = 0; d < 6 && !found; ++d) {
+      Cell q;
+      if (!around(p, d, q) || !contains(s, q)) continue;
+      if (d >= 1 && (word >> (d - 1)) & 1) found = true;
+      word |= 1u << d;
     }
+    if ((word & 0x21) == 0x21) found = true;
   });
   return found;
 }

@@ -209,8 +209,10 @@ TEST(Subsets, TheRelaxationChangesNoAnswer) {
 // The split bound only proves and decides what every list of the fewest
 // would: with it and without it, the same positions, on bands of several
 // widths, rings, blobs, trees and far instances large enough to use it and
-// small enough for the search without it (a band in raster order: its
-// seed does not matter; of 31 cells wide the split falls one short).
+// small enough for the search without it (the band 20 wide once, at its
+// plain place in raster order; the wider ones also in random order, the
+// one 40 wide also moved with a part of its first row; of 31 cells wide
+// the split falls one short).
 TEST(Subsets, TheSplitChangesNoAnswer) {
   struct Case {
     const char* family;
