@@ -245,6 +245,9 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     }
     kprev = k;
   }
+  // The next solve starts from the best prices found, not the last ones:
+  // a warm start then never begins below the bound just proven.
+  e.y = res.price;
   return res;
 }
 

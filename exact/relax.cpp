@@ -83,7 +83,7 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
                         const std::vector<CellState>& status, int64_t budget, int32_t iterations, double* exact) {
   EngineStop stop;
   if (budget < INT64_MAX / 2) stop.above = double(budget) + kSlack;
-  stop.most = std::min(iterations, r.reshaped ? kTuning.engine_cold : r.warm);
+  stop.most = std::min({iterations, r.reshaped ? kTuning.engine_cold : r.warm, r.most});
   r.reshaped = false;
   EngineResult e = engine_solve(r.engine, status, stop);
   r.price = std::move(e.price);

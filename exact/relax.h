@@ -35,6 +35,7 @@ struct Relaxation {
   std::vector<double> value;    // per cell, of the last solve
   bool reshaped = false;        // rows were added since the last solve
   int32_t warm = kTuning.engine_warm;  // the engine's iterations for the next solve from the last point
+  int32_t most = INT32_MAX;            // the engine's iterations in any one solve, at most
 };
 
 struct RelaxBound {

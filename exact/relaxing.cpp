@@ -49,9 +49,15 @@ bool worth_relaxing(const Group& g) {
 }
 
 // The group's relaxation with the cuts its root calls for; adds the work
-// to steps.
-Relaxation relaxation_of(const Group& g, uint64_t& steps) {
+// to steps. A solve of a large group may take no more than a share of the
+// steps left below limit, so that the first one cannot spend the budget:
+// stopped early its bound is weaker, never wrong.
+Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit) {
   Relaxation r = make_relaxation(int32_t(g.pos.size()), g.tri);
+  uint64_t pass = (g.tri.size() + g.pos.size()) / 2 + 1;
+  uint64_t left = limit > steps ? limit - steps : 0;
+  r.most = int32_t(std::clamp<uint64_t>(left / (kTuning.relax_share * pass), uint64_t(kTuning.engine_least),
+                                        uint64_t(INT32_MAX)));
   steps += relax_strengthen(r, g.tri, g.first, g.list);
   return r;
 }

@@ -34,8 +34,13 @@ struct ExactTuning {
   // Triangles from which a group may use it: below, the search alone
   // settles the group sooner.
   size_t relax_fewest = 60;
-  // Triangles up to which: above, one solve costs more than it saves.
-  size_t relax_most = 40000;
+  // Triangles up to which: above, even a solve cut short by the share
+  // below costs more than it saves.
+  size_t relax_most = 10'000'000;
+  // Of the steps left to a group, the share one solve may take at most
+  // (its iterations, each about a pass): a weaker first bound on a giant
+  // group against a budget spent on it alone.
+  uint64_t relax_share = 4;
   // Passes the search gets without it first: along bands the memo settles
   // the questions sooner than solves do; more, and every group the
   // relaxation would settle at once (full regions) pays for them.

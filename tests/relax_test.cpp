@@ -1,8 +1,8 @@
 // The relaxation's bound and the cells it decides against every list of
 // small patches with cells fixed at random, for the engine and (where the
-// build has it) the library; the engine's warm solves against cold ones;
-// and the exact search with the relaxation on every group, the same for
-// every thread count.
+// build has it) the library; the engine's warm solves against cold ones and
+// against the bound the last one proved; and the exact search with the
+// relaxation on every group, the same for every thread count.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -144,6 +144,27 @@ TEST(Relax, WarmSolvesMeetColdOnes) {
       ASSERT_NEAR(w.lower, lagrangian(warm, status, w.price), 1e-6 * (1 + std::abs(w.lower)));
       ASSERT_LE(w.lower, c.upper + 1e-9);
       ASSERT_LE(c.lower, w.upper + 1e-9);
+    }
+  }
+}
+
+// A solve cut short leaves its best prices for the next one: a solve from
+// there, the states unchanged, never starts below the bound just proven.
+TEST(Relax, AWarmSolveStartsAtTheBoundProven) {
+  std::mt19937 rng(61);
+  for (int round = 0; round < 6; ++round) {
+    Patch p = patch(rng, 16, 16, round < 2 ? 1.0 : 0.85);
+    Relaxation r = make_relaxation(p.cells, p.tri);
+    std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+    for (int k = 0; k < round; ++k) status[rng() % size_t(p.cells)] = CellState::kKept;
+    for (int32_t most : {40, 70, 130}) {
+      EngineStop shortly;
+      shortly.most = most;
+      EngineResult first = engine_solve(r.engine, status, shortly);
+      EngineStop none;
+      none.most = 0;
+      EngineResult next = engine_solve(r.engine, status, none);
+      ASSERT_GE(next.lower, first.lower - 1e-9) << "round " << round << " after " << most;
     }
   }
 }
