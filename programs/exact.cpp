@@ -49,9 +49,9 @@ Program exact_program(const char* name, TriangleTest test) {
       "              together (default " +
       std::to_string(kTuning.max_steps) +
       "; a step is a node or a cell passed\n"
-      "              over: about 40 million a second on one thread on\n"
-      "              make_instance tree --cells 30000 --seed 1 without the LP\n"
-      "              library, 3 million with it); then give up\n"
+      "              over, the relaxation's work counted alike: about 80 million\n"
+      "              a second on one thread on make_instance tree --cells 30000\n"
+      "              --seed 1); then give up\n"
       "  --anytime   where a group is given up on, print the shortest list found\n"
       "              and a warning with the proven lower bound and the gap\n";
   Program p{name, "", 224, nullptr, true, {{"--max-steps", "N"}, {"--anytime", nullptr}}, help.c_str()};
