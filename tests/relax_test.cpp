@@ -12,6 +12,7 @@
 #include "exact/engine.h"
 #include "exact/relax.h"
 #include "exact/search.h"
+#include "lattice/walk.h"
 
 using namespace tri;
 
@@ -43,14 +44,9 @@ Patch patch(std::mt19937& rng, int w, int h, double keep) {
       if (a >= 0 && b >= 0 && c >= 0) p.tri.push_back({a, b, c});
       if (b >= 0 && c >= 0 && d >= 0) p.tri.push_back({b, c, d});
     }
-  std::vector<std::vector<int32_t>> of(size_t(p.cells));
-  for (size_t t = 0; t < p.tri.size(); ++t)
-    for (int32_t c : p.tri[t]) of[size_t(c)].push_back(int32_t(t));
-  p.first.push_back(0);
-  for (const auto& ts : of) {
-    p.list.insert(p.list.end(), ts.begin(), ts.end());
-    p.first.push_back(int32_t(p.list.size()));
-  }
+  Lists<> of = triangles_of_cells(size_t(p.cells), p.tri);
+  p.first = std::move(of.first);
+  p.list = std::move(of.items);
   return p;
 }
 
