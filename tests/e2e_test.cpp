@@ -599,10 +599,11 @@ TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
     const char* family;
     const char* budget;
     bool gives_up;
-  } rows[] = {{"tree --cells 3000 --seed 2", "100000", true},
-              {"blob --cells 4000 --seed 3", "2000", true},
-              {"rows --cells 20000 --seed 1", "300000", true},
-              {"tree --cells 2000 --seed 1", "1000000000", false}};
+    bool fewest;  // given up on with the fewest cells proven
+  } rows[] = {{"tree --cells 3000 --seed 2", "100000", true, false},
+              {"blob --cells 4000 --seed 3", "2000", true, true},
+              {"rows --cells 20000 --seed 1", "300000", true, true},
+              {"tree --cells 2000 --seed 1", "1000000000", false, false}};
   std::string path = scratch_dir() + "/anytime.txt";
   for (const Row& row : rows) {
     RunResult g = run_program("make_instance", "", row.family);
@@ -611,8 +612,9 @@ TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
     std::string steps = std::string("--max-steps ") + row.budget + " ";
     RunResult one = run_program("solve_subsets", "", steps + "--anytime --threads 1 " + path);
     ASSERT_EQ(one.status, 0) << row.family << one.err;
-    EXPECT_EQ(one.err.find("solve_subsets: warning: the list may not be the shortest") == 0, row.gives_up)
-        << row.family << one.err;
+    const char* warning = row.fewest ? "solve_subsets: warning: the list has the fewest cells but may not be the one"
+                                     : "solve_subsets: warning: the list may not be the shortest";
+    EXPECT_EQ(one.err.find(warning) == 0, row.gives_up) << row.family << one.err;
     for (const char* threads : {"2", "8"}) {
       RunResult r = run_program("solve_subsets", "", steps + "--anytime --threads " + threads + " " + path);
       EXPECT_TRUE(r.out == one.out) << row.family << " " << threads;
@@ -623,6 +625,7 @@ TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
     RunResult stats = run_program("solve_subsets_v2", "", steps + "--anytime --stats " + path);
     EXPECT_TRUE(stats.out == one.out) << row.family;
     if (!row.gives_up) lower = figure(stats.err, "removed");
+    if (row.fewest) EXPECT_EQ(std::stoll(one.out), lower) << row.family;
     EXPECT_EQ(figure(stats.err, "lower bound"), lower) << row.family << stats.err;
     RunResult plain = run_program("solve_subsets", "", steps + path);
     EXPECT_EQ(plain.status, row.gives_up ? 1 : 0) << row.family;
