@@ -49,72 +49,101 @@ struct State {
   Progress* progress = nullptr;
 };
 
-// Enters the cell at bit b, whose parent is the open cell with entry pe
-// (-1: none, or an earlier copy) in direction back (-1: none).
-void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
+// The search tree from the cell at bit root: a root, or an earlier copy of
+// a repeated cell when copy is set. The open cell being searched lives in
+// locals and goes to the stack only while a child is searched, so a step
+// reads no memory that it has just written. Strided: the set's neighbours
+// are fixed bit offsets.
+template <bool Strided>
+void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
   const CellSet& set = st.out.set;
-  int32_t e = st.entries++;
-  if (size_t(e) % kProgressStep == 0) progress_at(st.progress, uint64_t(e));
-  st.out.bit.push_back(uint32_t(b));
-  if (st.wide) st.out.bit_high.push_back(uint8_t(b >> 32));
-  st.out.par.push_back(pe);
-  st.out.cls.push_back(uint8_t(cls | kNoBlockClass << 2));
-  st.seen[b >> 6] |= uint64_t{1} << (b & 63);
-  unsigned present = around_mask_at(set, b), visited = 0;
-  if (strided(set)) {
-    visited = strided_mask(st.seen, b, size_t(set.stride)) & present;
-  } else {
-    for (unsigned m = present; m; m &= m - 1) {
-      int d = std::countr_zero(m);
-      if (bit_set(st.seen, step_bit(set, b, d))) visited |= 1u << d;
-    }
-  }
-  // Every visited neighbour is an open ancestor: each but the parent is
-  // one edge from here to above.
-  unsigned above = back < 0 ? visited : visited & ~(1u << back);
-  Open o{e, popcount64(above), {0, 0, 0}, uint8_t(present & ~visited), cls};
-  o.cnt[cls] = 1;
-  st.stack.push_back(o);
-  if (st.stack.size() > st.told && st.depth) {
-    st.told = st.stack.size() + 16384;
-    st.depth->store(st.stack.size() * sizeof(Open), std::memory_order_relaxed);
-  }
-}
-
-// The search tree from the cell at bit b: a root, or an earlier copy of a
-// repeated cell when copy is set.
-void tree(State& st, size_t b, uint8_t cls, bool copy) {
-  const CellSet& set = st.out.set;
-  if (copy)
-    st.stack.push_back(Open{-1, 0, {0, 0, 0}, uint8_t(around_mask_at(set, b)), cls});
-  else
-    enter(st, b, cls, -1, -1);
-  while (!st.stack.empty()) {
-    Open& o = st.stack.back();
-    if (o.left) {
-      int d = std::countr_zero(unsigned(o.left));
-      o.left = uint8_t(o.left & (o.left - 1));
-      size_t nb = step_bit(set, o.e < 0 ? b : bit_of(st.out, size_t(o.e)), d);
-      if (bit_set(st.seen, nb)) {  // entered below since: an edge from below ends here
-        --o.cross;
-        continue;
+  BlockSearch& out = st.out;
+  uint64_t* seen = st.seen.data();
+  Open* stack = st.stack.data();
+  size_t sp = 0;  // open cells on the stack, below the current one
+  auto step = [&](size_t b, int d) { return Strided ? size_t(int64_t(b) + set.step[d]) : step_bit(set, b, d); };
+  auto seen_at = [&](size_t b) { return (seen[b >> 6] >> (b & 63)) & 1; };
+  // The current open cell.
+  size_t b = root;
+  int32_t e = -1, cross = 0, cnt[3] = {0, 0, 0};
+  unsigned left = around_mask_at(set, b), cls = root_cls;
+  // Enters the cell at bit b, whose parent is the open cell with entry pe
+  // (-1: none, or an earlier copy) in direction back (-1: none).
+  auto enter = [&](int32_t pe, int back) {
+    e = st.entries++;
+    if (size_t(e) % kProgressStep == 0) progress_at(st.progress, uint64_t(e));
+    out.bit[size_t(e)] = uint32_t(b);
+    if (st.wide) out.bit_high[size_t(e)] = uint8_t(b >> 32);
+    out.par[size_t(e)] = pe;
+    seen[b >> 6] |= uint64_t{1} << (b & 63);
+    unsigned present = around_mask_at(set, b), visited = 0;
+    if (Strided) {
+      visited = strided_mask(st.seen, b, size_t(set.stride)) & present;
+    } else {
+      for (unsigned m = present; m; m &= m - 1) {
+        int d = std::countr_zero(m);
+        if (seen_at(step(b, d))) visited |= 1u << d;
       }
-      int32_t pe = o.e;
-      enter(st, nb, step_class(o.cls, d), pe, pe < 0 ? -1 : (d + 3) % 6);
+    }
+    // Every visited neighbour is an open ancestor: each but the parent is
+    // one edge from here to above.
+    unsigned above = back < 0 ? visited : visited & ~(1u << back);
+    cross = popcount64(above);
+    cnt[0] = cnt[1] = cnt[2] = 0;
+    cnt[cls] = 1;
+    left = present & ~visited;
+  };
+  // The directions left whose cells were entered below since end edges
+  // from below here; the first one that was not is the next child.
+  auto unseen = [&] {
+    unsigned done = 0;
+    if (Strided)
+      done = strided_mask(st.seen, b, size_t(set.stride)) & left;
+    else
+      for (unsigned m = left; m; m &= m - 1)
+        if (seen_at(step(b, std::countr_zero(m)))) done |= m & (0 - m);
+    return left & ~done;
+  };
+  unsigned next = 0;  // the directions left that lead to cells not entered
+  if (copy)
+    next = unseen();
+  else
+    enter(-1, -1), next = left;
+  for (;;) {
+    if (next) {
+      int d = std::countr_zero(next);
+      unsigned below = (1u << d) - 1;
+      cross -= popcount64(left & below);
+      left &= ~(below | 1u << d);
+      stack[sp++] = Open{e, cross, {cnt[0], cnt[1], cnt[2]}, uint8_t(left), uint8_t(cls)};
+      if (sp > st.told && st.depth) {
+        st.told = sp + 16384;
+        st.depth->store(sp * sizeof(Open), std::memory_order_relaxed);
+      }
+      int32_t pe = e;
+      b = step(b, d), cls = step_class(cls, d);
+      enter(pe, pe < 0 ? -1 : (d + 3) % 6);
+      next = left;  // a cell just entered has no neighbour entered below it
       continue;
     }
-    Open c = o;
-    st.stack.pop_back();
-    if (c.e < 0) continue;
-    st.out.cls[size_t(c.e)] = uint8_t((st.out.cls[size_t(c.e)] & 3) | smallest_class(c.cnt) << 2);
-    if (st.stack.empty() || st.stack.back().e < 0) continue;  // a root's child tops its block
-    Open& p = st.stack.back();
-    if (c.cross == 0) {
-      st.out.par[size_t(c.e)] = -1;  // hangs from p by a bridge
+    cross -= popcount64(left);
+    if (e >= 0) out.cls[size_t(e)] = uint8_t(cls | smallest_class(cnt) << 2);
+    if (sp == 0) return;
+    const Open& p = stack[--sp];
+    // A child of an earlier copy tops its block, as its entry says.
+    if (e >= 0 && p.e >= 0) {
+      if (cross == 0) {
+        out.par[size_t(e)] = -1;  // hangs from p by a bridge
+        cross = p.cross, cnt[0] = p.cnt[0], cnt[1] = p.cnt[1], cnt[2] = p.cnt[2];
+      } else {
+        cross += p.cross, cnt[0] += p.cnt[0], cnt[1] += p.cnt[1], cnt[2] += p.cnt[2];
+      }
     } else {
-      p.cross += c.cross;
-      for (int k = 0; k < 3; ++k) p.cnt[k] += c.cnt[k];
+      cross = p.cross, cnt[0] = p.cnt[0], cnt[1] = p.cnt[1], cnt[2] = p.cnt[2];
     }
+    e = p.e, left = p.left, cls = p.cls;
+    b = e < 0 ? root : bit_of(out, size_t(e));
+    next = unseen();
   }
 }
 
@@ -180,11 +209,11 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // positions are read, a helper fetches the pages of the record, and those
   // of the stack a little deeper than the search has gone.
   st.stack.reserve(cells + 1);
-  out.bit.reserve(cells);
+  out.bit.resize(cells);
   st.wide = out.set.words.size() >= (size_t{1} << 26);
-  if (st.wide) out.bit_high.reserve(cells);
-  out.par.reserve(cells);
-  out.cls.reserve(cells);
+  if (st.wide) out.bit_high.resize(cells);
+  out.par.resize(cells);
+  out.cls.resize(cells);
   Prefault fetch;
   if (threads > 1) {
     prefault(fetch, {{out.bit.data(), cells * sizeof(uint32_t)}, {out.par.data(), cells * sizeof(int32_t)}, {out.cls.data(), cells}},
@@ -250,7 +279,10 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     }
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
     if (!copy && bit_set(st.seen, b)) continue;
-    tree(st, b, uint8_t(color_class(xy[i])), copy);
+    if (strided(set))
+      tree<true>(st, b, uint8_t(color_class(xy[i])), copy);
+    else
+      tree<false>(st, b, uint8_t(color_class(xy[i])), copy);
   }
   return out;
 }
@@ -261,7 +293,7 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
   // it in its block, cls bits 4-6 the classes removed by the walks that
   // gather it. low takes par's place: a parent comes first, and an entry's
   // parent is read before its low is written.
-  big_vector<int32_t>& low = s.par;
+  raw_vector<int32_t>& low = s.par;
   std::vector<uint64_t> removed(s.set.words.size(), 0);
   // The positions come by rank, near in the set but not in entry order:
   // fetched well ahead, since nothing else waits on them.

@@ -36,6 +36,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "lattice/cell.h"
@@ -47,14 +49,39 @@ namespace tri {
 
 inline constexpr uint8_t kNoBlockClass = 3;
 
+// Large blocks on huge pages, whose resize leaves new elements unset: the
+// search writes each entry of its record once, and clearing the record
+// first would cost a pass over it.
+template <class T>
+struct raw_alloc : huge_alloc<T> {
+  template <class U>
+  struct rebind {
+    using other = raw_alloc<U>;
+  };
+  raw_alloc() = default;
+  template <class U>
+  raw_alloc(const raw_alloc<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+template <class T>
+using raw_vector = std::vector<T, raw_alloc<T>>;
+
 // The search's record, one entry per distinct cell, in the order entered.
 struct BlockSearch {
   CellSet set;                // the cells, ranked
   big_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
-  big_vector<uint32_t> bit;  // the cell's bit in set (bits 0-31)
-  big_vector<uint8_t> bit_high;  // bits 32-39 of it; empty while the set has fewer than 2^32 bits
-  big_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
-  big_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none)
+  raw_vector<uint32_t> bit;  // the cell's bit in set (bits 0-31)
+  raw_vector<uint8_t> bit_high;  // bits 32-39 of it; empty while the set has fewer than 2^32 bits
+  raw_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
+  raw_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none)
 };
 
 // threads above 1 lets a helper fetch the record's fresh pages ahead.
