@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "lattice/parts.h"
@@ -38,9 +39,47 @@ uint8_t step_class(unsigned c, int d) { return uint8_t((c + (d & 1 ? 2 : 1)) % 3
 
 bool bit_set(const std::vector<uint64_t>& w, size_t b) { return (w[b >> 6] >> (b & 63)) & 1; }
 
+// A strided search keeps, per bit of the set, two bits side by side: the
+// member and whether it was entered. One short load then reads both for a
+// row of three cells, and a table turns the six bits into directions.
+size_t mark_of(bool strided, size_t b) { return strided ? 2 * b + 1 : b; }
+
+// The members 32 bits of a word stand for, at the even bits of a word.
+uint64_t spread(uint64_t x) {
+  x = (x | x << 16) & 0x0000ffff0000ffffull;
+  x = (x | x << 8) & 0x00ff00ff00ff00ffull;
+  x = (x | x << 4) & 0x0f0f0f0f0f0f0f0full;
+  x = (x | x << 2) & 0x3333333333333333ull;
+  return (x | x << 1) & 0x5555555555555555ull;
+}
+
+// For a row of three cells read as six bits (member, entered; left to
+// right): the directions of the row's neighbours, members in bits 0-5 and
+// entered in bits 8-13. Above, the middle and right cell are directions 1
+// and 2; beside, the left and right are 0 and 3; below, the left and
+// middle are 5 and 4.
+struct RowDirs {
+  uint16_t up[64], mid[64], down[64];
+};
+
+constexpr RowDirs make_row_dirs() {
+  RowDirs t{};
+  for (unsigned v = 0; v < 64; ++v) {
+    auto put = [v](unsigned cell, unsigned d) {
+      return unsigned(((v >> (2 * cell)) & 1) << d | ((v >> (2 * cell + 1)) & 1) << (8 + d));
+    };
+    t.up[v] = uint16_t(put(1, 1) | put(2, 2));
+    t.mid[v] = uint16_t(put(0, 0) | put(2, 3));
+    t.down[v] = uint16_t(put(0, 5) | put(1, 4));
+  }
+  return t;
+}
+
+constexpr RowDirs kRowDirs = make_row_dirs();
+
 struct State {
   BlockSearch& out;
-  std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
+  std::vector<uint64_t> seen;  // entered cells at mark_of their bits (strided: beside the members)
   big_vector<Open> stack;
   int32_t entries = 0;
   bool wide = false;                     // bits past 32 bits: bit_high is kept
@@ -50,40 +89,60 @@ struct State {
 };
 
 // The search tree from the cell at bit root: a root, or an earlier copy of
-// a repeated cell when copy is set. The open cell being searched lives in
-// locals and goes to the stack only while a child is searched, so a step
-// reads no memory that it has just written. Strided: the set's neighbours
-// are fixed bit offsets.
+// a repeated cell when copy is set. The open cell being searched and every
+// array's address live in locals, and the open cell goes to the stack only
+// while a child is searched, so a step reads no memory that it has just
+// written. Strided: the set's neighbours are fixed bit offsets.
 template <bool Strided>
 void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
   const CellSet& set = st.out.set;
-  BlockSearch& out = st.out;
-  uint64_t* seen = st.seen.data();
-  Open* stack = st.stack.data();
+  uint64_t* __restrict seen = st.seen.data();
+  uint32_t* __restrict rbit = st.out.bit.data();
+  uint8_t* __restrict rhigh = st.out.bit_high.data();
+  int32_t* __restrict rpar = st.out.par.data();
+  uint8_t* __restrict rcls = st.out.cls.data();
+  Open* __restrict stack = st.stack.data();
+  const bool wide = st.wide;
+  const size_t stride = size_t(set.stride);
+  int64_t steps[6];
+  for (int d = 0; d < 6; ++d) steps[d] = set.step[d];
+  auto step = [&](size_t b, int d) { return Strided ? size_t(int64_t(b) + steps[d]) : step_bit(set, b, d); };
+  auto seen_at = [&](size_t b) { return unsigned(seen[b >> 6] >> (b & 63)) & 1u; };
+  // The neighbours of b: members in bits 0-5, entered in bits 8-13.
+  const unsigned char* pairs = reinterpret_cast<const unsigned char*>(seen);
+  auto around = [&](size_t b) {
+    auto row = [&](size_t c) {  // the cells c, c + 1, c + 2
+      uint16_t v;
+      std::memcpy(&v, pairs + (c >> 2), 2);
+      return unsigned(v >> (2 * c & 7)) & 63u;
+    };
+    return unsigned(kRowDirs.up[row(b - stride - 1)] | kRowDirs.mid[row(b - 1)] | kRowDirs.down[row(b + stride - 1)]);
+  };
+  int32_t entries = st.entries;
   size_t sp = 0;  // open cells on the stack, below the current one
-  auto step = [&](size_t b, int d) { return Strided ? size_t(int64_t(b) + set.step[d]) : step_bit(set, b, d); };
-  auto seen_at = [&](size_t b) { return (seen[b >> 6] >> (b & 63)) & 1; };
   // The current open cell.
   size_t b = root;
   int32_t e = -1, cross = 0, cnt[3] = {0, 0, 0};
-  unsigned left = around_mask_at(set, b), cls = root_cls;
+  unsigned left = Strided ? around(b) & 63 : around_mask_at(set, b), cls = root_cls;
   // Enters the cell at bit b, whose parent is the open cell with entry pe
   // (-1: none, or an earlier copy) in direction back (-1: none).
-  auto enter = [&](int32_t pe, int back) {
-    e = st.entries++;
-    if (size_t(e) % kProgressStep == 0) progress_at(st.progress, uint64_t(e));
-    out.bit[size_t(e)] = uint32_t(b);
-    if (st.wide) out.bit_high[size_t(e)] = uint8_t(b >> 32);
-    out.par[size_t(e)] = pe;
-    seen[b >> 6] |= uint64_t{1} << (b & 63);
-    unsigned present = around_mask_at(set, b), visited = 0;
+  auto enter = [&](int32_t pe, int back) __attribute__((always_inline)) {
+    e = entries++;
+    if ((size_t(e) & (kProgressStep - 1)) == 0) progress_at(st.progress, uint64_t(e));
+    rbit[e] = uint32_t(b);
+    if (wide) rhigh[e] = uint8_t(b >> 32);
+    rpar[e] = pe;
+    unsigned present, visited = 0;
     if (Strided) {
-      visited = strided_mask(st.seen, b, size_t(set.stride)) & present;
+      unsigned v = around(b);
+      present = v & 63, visited = v >> 8;
+      size_t m = 2 * b + 1;
+      seen[m >> 6] |= uint64_t{1} << (m & 63);
     } else {
-      for (unsigned m = present; m; m &= m - 1) {
-        int d = std::countr_zero(m);
-        if (seen_at(step(b, d))) visited |= 1u << d;
-      }
+      seen[b >> 6] |= uint64_t{1} << (b & 63);
+      present = around_mask_at(set, b);
+      for (unsigned m = present; m; m &= m - 1)
+        if (seen_at(step(b, std::countr_zero(m)))) visited |= m & (0 - m);
     }
     // Every visited neighbour is an open ancestor: each but the parent is
     // one edge from here to above.
@@ -95,10 +154,10 @@ void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
   };
   // The directions left whose cells were entered below since end edges
   // from below here; the first one that was not is the next child.
-  auto unseen = [&] {
+  auto unseen = [&]() __attribute__((always_inline)) {
     unsigned done = 0;
     if (Strided)
-      done = strided_mask(st.seen, b, size_t(set.stride)) & left;
+      done = (around(b) >> 8) & left;
     else
       for (unsigned m = left; m; m &= m - 1)
         if (seen_at(step(b, std::countr_zero(m)))) done |= m & (0 - m);
@@ -127,13 +186,13 @@ void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
       continue;
     }
     cross -= popcount64(left);
-    if (e >= 0) out.cls[size_t(e)] = uint8_t(cls | smallest_class(cnt) << 2);
-    if (sp == 0) return;
+    if (e >= 0) rcls[e] = uint8_t(cls | smallest_class(cnt) << 2);
+    if (sp == 0) break;
     const Open& p = stack[--sp];
     // A child of an earlier copy tops its block, as its entry says.
     if (e >= 0 && p.e >= 0) {
       if (cross == 0) {
-        out.par[size_t(e)] = -1;  // hangs from p by a bridge
+        rpar[e] = -1;  // hangs from p by a bridge
         cross = p.cross, cnt[0] = p.cnt[0], cnt[1] = p.cnt[1], cnt[2] = p.cnt[2];
       } else {
         cross += p.cross, cnt[0] += p.cnt[0], cnt[1] += p.cnt[1], cnt[2] += p.cnt[2];
@@ -142,9 +201,10 @@ void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
       cross = p.cross, cnt[0] = p.cnt[0], cnt[1] = p.cnt[1], cnt[2] = p.cnt[2];
     }
     e = p.e, left = p.left, cls = p.cls;
-    b = e < 0 ? root : bit_of(out, size_t(e));
+    b = e < 0 ? root : wide ? size_t(rbit[e]) | size_t(rhigh[e]) << 32 : size_t(rbit[e]);
     next = unseen();
   }
+  st.entries = entries;
 }
 
 // The cells of a bitmap laid out as the set's words, ascending.
@@ -202,8 +262,17 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   size_t cells = size_t(rank_cells(out.set));
   out.pos.assign(cells, -1);
   progress_total(progress, 2 * uint64_t(cells));
-  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
+  State st{out, {}, {}};
   st.progress = progress;
+  bool two = strided(out.set);
+  st.seen.assign(two ? 2 * out.set.words.size() + 1 : out.set.words.size(), 0);  // one spare for the last row's load
+  if (two)
+    in_parts(out.set.words.size(), threads, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        uint64_t w = out.set.words[i];
+        st.seen[2 * i] = spread(w & 0xffffffffu), st.seen[2 * i + 1] = spread(w >> 32);
+      }
+    });
   // Room for every cell at once (a chain), so the stack never moves; pages
   // that the search never reaches are never touched. From the time the
   // positions are read, a helper fetches the pages of the record, and those
@@ -213,7 +282,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   st.wide = out.set.words.size() >= (size_t{1} << 26);
   if (st.wide) out.bit_high.resize(cells);
   out.par.resize(cells);
-  out.cls.resize(cells);
+  out.cls.resize(cells + 1);  // one more for block_walks
   Prefault fetch;
   if (threads > 1) {
     prefault(fetch, {{out.bit.data(), cells * sizeof(uint32_t)}, {out.par.data(), cells * sizeof(int32_t)}, {out.cls.data(), cells}},
@@ -275,10 +344,10 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     size_t b = ring[i % ahead];
     if (i + ahead < xy.size()) {
       ring[i % ahead] = bit_index(set, xy[i + ahead]);
-      if (far) __builtin_prefetch(&st.seen[ring[i % ahead] >> 6]);
+      if (far) __builtin_prefetch(&st.seen[mark_of(two, ring[i % ahead]) >> 6]);
     }
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
-    if (!copy && bit_set(st.seen, b)) continue;
+    if (!copy && bit_set(st.seen, mark_of(two, b))) continue;
     if (strided(set))
       tree<true>(st, b, uint8_t(color_class(xy[i])), copy);
     else
@@ -287,38 +356,57 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   return out;
 }
 
-std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
+std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threads) {
   size_t cells = s.bit.size();
+  // Each entry's own position, in parts on the threads: the positions come
+  // by rank, near in the set but not in entry order, so they are fetched
+  // well ahead.
+  raw_vector<int32_t> low(cells + 1);
+  in_parts(cells, threads, [&](size_t from, size_t to) {
+    constexpr size_t ahead = 32;
+    for (size_t e = from; e < to; ++e) {
+      if (e + ahead < to) __builtin_prefetch(&s.pos[rank_at(s.set, bit_of(s, e + ahead))]);
+      low[e] = s.pos[rank_at(s.set, bit_of(s, e))];
+    }
+  });
   // Per entry, once its parent is done: low the lowest position at or above
-  // it in its block, cls bits 4-6 the classes removed by the walks that
-  // gather it. low takes par's place: a parent comes first, and an entry's
-  // parent is read before its low is written.
-  raw_vector<int32_t>& low = s.par;
-  std::vector<uint64_t> removed(s.set.words.size(), 0);
-  // The positions come by rank, near in the set but not in entry order:
-  // fetched well ahead, since nothing else waits on them.
-  constexpr size_t ahead = 32;
+  // it in its block (in place of its own), cls bits 4-6 the classes removed
+  // by the walks that gather it. A block's top reads the entry past the
+  // last, which stands for nothing above: no position, no class.
+  low[cells] = std::numeric_limits<int32_t>::max();
+  uint8_t* cls = s.cls.data();
+  cls[cells] = 0;
   for (size_t e = 0; e < cells; ++e) {
     if (e % kProgressStep == 0) progress_at(progress, cells + e);
-    if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, bit_of(s, e + ahead))]);
-    size_t b = bit_of(s, e);
-    int32_t own = s.pos[rank_at(s.set, b)];
-    int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
-    unsigned mask = 0;
-    if (p >= 0) lowest = low[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
-    unsigned c = s.cls[e], k = (c >> 2) & 3;
+    int32_t own = low[e], p = s.par[e];
+    size_t above = p < 0 ? cells : size_t(p);
+    int32_t lowest = low[above];
+    unsigned mask = unsigned(cls[above]) >> 4, c = cls[e], k = (c >> 2) & 3;
     // A walk starts here when no cell above it in its block comes first.
-    if (own < lowest && k != kNoBlockClass) mask |= 1u << k;
+    mask |= unsigned(own < lowest && k != kNoBlockClass) << k;
     low[e] = std::min(lowest, own);
-    s.cls[e] = uint8_t((c & 15) | mask << 4);
-    if ((mask >> (c & 3)) & 1) removed[b >> 6] |= uint64_t{1} << (b & 63);
+    cls[e] = uint8_t((c & 15) | mask << 4);
   }
+  // The removed cells, in parts on the threads; parts may share a word.
+  std::vector<uint64_t> removed(s.set.words.size(), 0);
+  in_parts(cells, threads, [&](size_t from, size_t to) {
+    for (size_t e = from; e < to; ++e) {
+      unsigned c = s.cls[e];
+      if (!((c >> 4 >> (c & 3)) & 1)) continue;
+      size_t b = bit_of(s, e);
+      uint64_t bit = uint64_t{1} << (b & 63);
+      if (threads == 1)
+        removed[b >> 6] |= bit;
+      else
+        std::atomic_ref<uint64_t>(removed[b >> 6]).fetch_or(bit, std::memory_order_relaxed);
+    }
+  });
   return ascending(s.set, removed);
 }
 
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
   BlockSearch s = block_search(xy, threads, progress);
-  return block_walks(s, progress);
+  return block_walks(s, progress, threads);
 }
 
 }  // namespace tri
