@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "lattice/parts.h"
 #include "lattice/prefault.h"
@@ -257,22 +258,28 @@ bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
 }  // namespace
 
 BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
-  BlockSearch out;
+  // What the parts read sits on the heap, and its flags are copied into
+  // them: on this stack it would share cache lines with the part that runs
+  // on this thread, whose every write would take them from the others.
+  auto held = std::make_unique<BlockSearch>();
+  BlockSearch& out = *held;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
-  out.pos.assign(cells, -1);
+  out.pos.resize(cells);
+  int32_t* pos = out.pos.data();
+  in_parts(cells, threads, [pos](size_t from, size_t to) { std::fill(pos + from, pos + to, -1); });
   progress_total(progress, 2 * uint64_t(cells));
   State st{out, {}, {}};
   st.progress = progress;
   bool two = strided(out.set);
   st.seen.assign(two ? 2 * out.set.words.size() + 1 : out.set.words.size(), 0);  // one spare for the last row's load
-  if (two)
-    in_parts(out.set.words.size(), threads, [&](size_t from, size_t to) {
-      for (size_t i = from; i < to; ++i) {
-        uint64_t w = out.set.words[i];
-        st.seen[2 * i] = spread(w & 0xffffffffu), st.seen[2 * i + 1] = spread(w >> 32);
-      }
+  if (two) {
+    const uint64_t* words = out.set.words.data();
+    uint64_t* pairs = st.seen.data();
+    in_parts(out.set.words.size(), threads, [words, pairs](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) pairs[2 * i] = spread(words[i] & 0xffffffffu), pairs[2 * i + 1] = spread(words[i] >> 32);
     });
+  }
   // Room for every cell at once (a chain), so the stack never moves; pages
   // that the search never reaches are never touched. From the time the
   // positions are read, a helper fetches the pages of the record, and those
@@ -299,10 +306,11 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   bool far = scattered(set, xy);
   // Every position but a cell's last is marked here once: when a later one
   // replaces it, or when it finds a later one in place.
-  std::vector<uint64_t> copies(xy.size() / 64 + 1, 0);
+  auto copies_held = std::make_unique<std::vector<uint64_t>>(xy.size() / 64 + 1, 0);
+  std::vector<uint64_t>& copies = *copies_held;
   // Each cell's bit is found once, two steps ahead, and kept in a ring until
   // its turn: in boxes a lookup tests every box.
-  in_parts(xy.size(), threads, [&](size_t from, size_t to) {
+  in_parts(xy.size(), threads, [&, far, threads](size_t from, size_t to) {
     size_t ring[2 * ahead];
     auto look = [&](size_t j) {
       size_t b = bit_index(set, xy[j]);
@@ -353,7 +361,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     else
       tree<false>(st, b, uint8_t(color_class(xy[i])), copy);
   }
-  return out;
+  return std::move(out);
 }
 
 std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threads) {
@@ -362,11 +370,24 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threa
   // by rank, near in the set but not in entry order, so they are fetched
   // well ahead.
   raw_vector<int32_t> low(cells + 1);
-  in_parts(cells, threads, [&](size_t from, size_t to) {
+  // The parts read nothing of this stack in their loops: it would share
+  // cache lines with the part that runs on this thread.
+  int32_t* at = low.data();
+  const bool wide = !s.bit_high.empty();
+  in_parts(cells, threads, [&s, at, wide](size_t from, size_t to) {
+    const uint32_t* bit = s.bit.data();
+    const uint8_t* high = s.bit_high.data();
+    const int32_t* pos = s.pos.data();
+    const int32_t* base = s.set.base.data();
+    const uint64_t* words = s.set.words.data();
+    auto rank = [&](size_t e) {
+      size_t b = wide ? size_t(bit[e]) | size_t(high[e]) << 32 : size_t(bit[e]);
+      return size_t(base[b >> 6]) + size_t(popcount64(words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
+    };
     constexpr size_t ahead = 32;
     for (size_t e = from; e < to; ++e) {
-      if (e + ahead < to) __builtin_prefetch(&s.pos[rank_at(s.set, bit_of(s, e + ahead))]);
-      low[e] = s.pos[rank_at(s.set, bit_of(s, e))];
+      if (e + ahead < to) __builtin_prefetch(&pos[rank(e + ahead)]);
+      at[e] = pos[rank(e)];
     }
   });
   // Per entry, once its parent is done: low the lowest position at or above
@@ -389,16 +410,19 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threa
   }
   // The removed cells, in parts on the threads; parts may share a word.
   std::vector<uint64_t> removed(s.set.words.size(), 0);
-  in_parts(cells, threads, [&](size_t from, size_t to) {
+  uint64_t* out = removed.data();
+  in_parts(cells, threads, [&s, out, cls, wide, threads](size_t from, size_t to) {
+    const uint32_t* bit = s.bit.data();
+    const uint8_t* high = s.bit_high.data();
     for (size_t e = from; e < to; ++e) {
-      unsigned c = s.cls[e];
+      unsigned c = cls[e];
       if (!((c >> 4 >> (c & 3)) & 1)) continue;
-      size_t b = bit_of(s, e);
-      uint64_t bit = uint64_t{1} << (b & 63);
+      size_t b = wide ? size_t(bit[e]) | size_t(high[e]) << 32 : size_t(bit[e]);
+      uint64_t m = uint64_t{1} << (b & 63);
       if (threads == 1)
-        removed[b >> 6] |= bit;
+        out[b >> 6] |= m;
       else
-        std::atomic_ref<uint64_t>(removed[b >> 6]).fetch_or(bit, std::memory_order_relaxed);
+        std::atomic_ref<uint64_t>(out[b >> 6]).fetch_or(m, std::memory_order_relaxed);
     }
   });
   return ascending(s.set, removed);

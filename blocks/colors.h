@@ -80,7 +80,7 @@ using raw_vector = std::vector<T, raw_alloc<T>>;
 // The search's record, one entry per distinct cell, in the order entered.
 struct BlockSearch {
   CellSet set;                // the cells, ranked
-  big_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
+  raw_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
   raw_vector<uint32_t> bit;  // the cell's bit in set (bits 0-31)
   raw_vector<uint8_t> bit_high;  // bits 32-39 of it; empty while the set has fewer than 2^32 bits
   raw_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
