@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <memory>
 #include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -128,7 +129,11 @@ Cell cell_of_key(const std::vector<Cell>& cells, uint64_t k) {
 }  // namespace
 
 Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
-  Incidence inc;
+  // What the parts read sits on the heap, and its sizes are copied into
+  // them: on this stack it would share cache lines with the part that runs
+  // on this thread, whose every write would take them from the others.
+  auto held = std::make_unique<Incidence>();
+  Incidence& inc = *held;
   inc.set = make_set(cells);
   const CellSet& s = inc.set;
   size_t D = size_t(rank_cells(inc.set));
@@ -143,11 +148,12 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // cut into parts on the threads, fetching a few cells ahead, since in a
   // scattered order each lands anywhere.
   constexpr uint32_t kUnseen = ~uint32_t{0};
-  big_vector<uint32_t> first(D, kUnseen);
+  auto first_held = std::make_unique<big_vector<uint32_t>>(D, kUnseen);
+  big_vector<uint32_t>& first = *first_held;
   // Each cell's bit is found once, ahead, and kept in a ring until its
   // turn: in boxes a lookup tests every box.
   bool fetch = strided(s);
-  in_parts(cells.size(), threads, [&](size_t from, size_t to) {
+  in_parts(cells.size(), threads, [&, fetch, threads](size_t from, size_t to) {
     constexpr size_t far = 32, near = 12;
     size_t ring[far];
     auto look = [&](size_t j) {
@@ -180,7 +186,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // The rest in slot order: a member's triangles, their anchors' first
   // positions and so its least key, its count and class; in parts on the
   // threads, each part writing its own slots.
-  auto fill = [&](size_t b, size_t sp, Cell c) {
+  auto fill = [&, D](size_t b, size_t sp, Cell c) {
     unsigned m = around_mask_at(s, b);
     unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
     uint64_t least = ~uint64_t{0};
@@ -216,7 +222,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
     triangles += found;
   });
   inc.triangles = triangles;
-  return inc;
+  return std::move(inc);
 }
 
 std::vector<Cell> numbered(const Incidence& inc) {
