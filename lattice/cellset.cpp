@@ -1,7 +1,9 @@
 #include "lattice/cellset.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -9,33 +11,37 @@ namespace tri {
 
 namespace {
 
+// The slots for t tiles: a load of about five eighths, where linear
+// probing stays short, and the fewest bytes a tile above that.
+size_t slots_for(size_t t) { return std::max<size_t>(16, t + t / 2 + t / 8); }
+
 void grow(CellSet& s, size_t capacity) {
   std::vector<uint64_t> keys(capacity, kFree);
   big_vector<uint64_t> words(capacity, 0);
-  uint64_t mask = capacity - 1;
   for (size_t i = 0; i < s.keys.size(); ++i) {
     if (s.keys[i] == kFree) continue;
-    size_t j = size_t(mix64(s.keys[i]) & mask);
-    while (keys[j] != kFree) j = size_t((j + 1) & mask);
+    size_t j = home_slot(s.keys[i], capacity);
+    while (keys[j] != kFree)
+      if (++j == capacity) j = 0;
     keys[j] = s.keys[i];
     words[j] = s.words[i];
   }
   s.keys.swap(keys);
   s.words.swap(words);
-  s.cap_mask = mask;
+  s.cap = capacity;
 }
 
 size_t add_tile(CellSet& s, int64_t tx, int64_t ty) {
   uint64_t key = tile_key(tx, ty);
-  size_t i = size_t(mix64(key) & s.cap_mask);
+  size_t i = home_slot(key, s.cap);
   for (;;) {
     uint64_t k = s.keys[i];
     if (k == key) return i;
     if (k == kFree) break;
-    i = size_t((i + 1) & s.cap_mask);
+    if (++i == s.cap) i = 0;
   }
-  if (2 * (s.tiles + 1) > s.keys.size()) {  // keep the load at most one half
-    grow(s, s.keys.size() * 2);
+  if (8 * (s.tiles + 1) > 7 * s.cap) {  // more tiles than estimated: keep the load at most 7/8
+    grow(s, slots_for(2 * s.tiles));
     return add_tile(s, tx, ty);
   }
   s.keys[i] = key;
@@ -43,13 +49,12 @@ size_t add_tile(CellSet& s, int64_t tx, int64_t ty) {
   return i;
 }
 
-void make_table(CellSet& s, size_t hint) {
-  size_t capacity = 16;
-  while (capacity < 2 * hint) capacity *= 2;
+void make_table(CellSet& s, size_t tiles) {
   s.direct = false;
-  s.keys.assign(capacity, kFree);
-  s.words.assign(capacity, 0);
-  s.cap_mask = capacity - 1;
+  s.boxes.clear();
+  s.cap = slots_for(tiles);
+  s.keys.assign(s.cap, kFree);
+  s.words.assign(s.cap, 0);
   s.tiles = 0;
 }
 
@@ -57,6 +62,43 @@ void table_insert(CellSet& s, Cell c) {
   size_t i = add_tile(s, c.x >> 3, c.y >> 3);
   s.words[i] |= uint64_t{1} << (((c.y & 7) << 3) | (c.x & 7));
 }
+
+// The number of distinct tiles of the cells, within a few percent: the
+// longest run of leading zeros of the mixed keys in each of 4096 buckets
+// (the estimate of Flajolet and others), with a count of the empty buckets
+// for few tiles. One pass, 4 KB.
+size_t estimate_tiles(const std::vector<Cell>& cells) {
+  constexpr int kBits = 12;
+  constexpr size_t m = size_t{1} << kBits;
+  std::vector<uint8_t> rank(m, 0);
+  uint64_t last = kFree;
+  for (Cell c : cells) {
+    uint64_t key = tile_key(c.x >> 3, c.y >> 3);
+    if (key == last) continue;  // neighbours in the list mostly share a tile
+    last = key;
+    uint64_t h = mix64(key), rest = h << kBits;
+    uint8_t r = uint8_t(rest ? std::countl_zero(rest) + 1 : 64 - kBits + 1);
+    uint8_t& at = rank[size_t(h >> (64 - kBits))];
+    at = std::max(at, r);
+  }
+  double sum = 0;
+  size_t empty = 0;
+  for (uint8_t r : rank) sum += std::ldexp(1.0, -int(r)), empty += r == 0;
+  double md = double(m), est = 0.7213 / (1 + 1.079 / md) * md * md / sum;
+  if (est <= 2.5 * md && empty) est = md * std::log(md / double(empty));
+  return size_t(est) + 1;
+}
+
+}  // namespace
+
+CellSet make_table_set(const std::vector<Cell>& cells, size_t tiles) {
+  CellSet s;
+  make_table(s, tiles);
+  for (Cell c : cells) table_insert(s, c);
+  return s;
+}
+
+namespace {
 
 // The cells' bounds.
 struct Bounds {
@@ -231,10 +273,7 @@ bool clustered(CellSet& s, const std::vector<Cell>& cells) {
 
 CellSet make_set(const std::vector<Cell>& cells) {
   CellSet s;
-  if (cells.empty()) {
-    make_table(s, 1);
-    return s;
-  }
+  if (cells.empty()) return make_table_set(cells, 1);
   int32_t x0 = std::numeric_limits<int32_t>::max(), x1 = std::numeric_limits<int32_t>::min();
   int32_t y0 = x0, y1 = x1;
   for (Cell c : cells) {
@@ -251,11 +290,9 @@ CellSet make_set(const std::vector<Cell>& cells) {
     return s;
   }
   if (clustered(s, cells)) return s;
-  s.boxes.clear();
-  s.words.clear();
-  make_table(s, cells.size() / 4 + 1);
-  for (Cell c : cells) table_insert(s, c);
-  return s;
+  s = {};  // the boxes' bitmap, given back before the table is made
+  // Sized once: growing would hold the old and the new table at once.
+  return make_table_set(cells, estimate_tiles(cells) * 17 / 16);
 }
 
 unsigned around_mask_slow(const CellSet& s, Cell p) {
