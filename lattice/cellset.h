@@ -131,7 +131,8 @@ inline bool contains(const CellSet& s, Cell c) {
   return b != kNone && test_bit(s, b);
 }
 
-CellSet make_set(const std::vector<Cell>& cells);
+// Builds the set of the cells, on up to that many threads for long lists.
+CellSet make_set(const std::vector<Cell>& cells, unsigned threads = 1);
 
 // The table layout of the cells, sized for the given number of tiles; it
 // grows when there are more.

@@ -196,6 +196,33 @@ TEST(CellSet, EmptyAndScatteredSets) {
   }
 }
 
+// A long list built on several threads gives the set built on one, bit for
+// bit: a dense one, clusters far apart, and clusters with a cell the
+// guess from a sample misses (a thread finds it outside every box).
+TEST(CellSet, SameSetOnEveryThreadCount) {
+  std::mt19937 rng(17);
+  for (int shape = 0; shape < 3; ++shape) {
+    std::vector<Cell> cells(3000000);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      Cell c{int32_t(rng() % 2000), int32_t(rng() % 2000)};
+      if (shape > 0 && i % 2) c = {c.x + (1 << 30), c.y - (1 << 30)};
+      cells[i] = c;
+    }
+    if (shape == 2) cells[cells.size() / 2 + 1] = {-(1 << 29), 1 << 29};
+    CellSet one = make_set(cells, 1);
+    SCOPED_TRACE(shape);
+    for (unsigned threads : {2u, 5u}) {
+      CellSet many = make_set(cells, threads);
+      EXPECT_EQ(many.direct, one.direct);
+      EXPECT_EQ(many.boxes.size(), one.boxes.size());
+      EXPECT_TRUE(many.words == one.words);
+    }
+    if (shape == 2) {
+      EXPECT_EQ(one.boxes.size(), 3u);
+    }
+  }
+}
+
 // A table is sized from an estimate of its tiles: never so small that it
 // must grow (which holds two tables at once), never far larger than its
 // tiles need, from a few tiles to many, with cells sharing tiles or not.
