@@ -8,14 +8,14 @@
 //   as in a single bitmap; finding a cell's box is a scan of a few bounds.
 // - table: tiles of 8 x 8 cells, one word each, in a flat open-addressing
 //   table keyed by the tile with a full 64-bit mix of the key and linear
-//   probing (scattered instances). A cell and most of its neighbours share a
-//   word.
+//   probing (scattered instances), sized once from an estimate of the
+//   tiles. A cell and most of its neighbours share a word.
 //
 // The set is built once from a list of cells and only shrinks after.
 //
 // Cost: contains / erase O(1) expected; around_mask a few bit tests;
 // building from n cells is O(n). Memory: at most 4 bytes per cell (direct,
-// boxes) or about 32 bytes per tile (table), plus 4 bytes per word once
+// boxes) or about 26 bytes per tile (table), plus 4 bytes per word once
 // ranked. Large bitmaps sit on huge pages, which random lookups need.
 //
 // Ranking numbers the members 0..D-1 (slot_of), which lets callers keep
@@ -54,7 +54,7 @@ struct CellSet {
   std::vector<Box> boxes;       // boxes: the bitmaps in the order of their bits
   std::vector<uint64_t> keys;   // table: the tile of each slot, kFree if none
   big_vector<uint64_t> words;   // the bitmaps; table: each tile, bit 8 * ly + lx
-  uint64_t cap_mask = 0;        // table: capacity - 1
+  size_t cap = 0;               // table: the number of slots
   size_t tiles = 0;             // table: slots in use
   std::vector<int32_t> base;    // after rank_cells: members in earlier words
 };
@@ -80,15 +80,22 @@ inline uint64_t mix64(uint64_t k) {
   return k;
 }
 
+// The home slot of a key in a table of cap slots: the mix scaled to the
+// capacity, which need not be a power of two.
+inline size_t home_slot(uint64_t key, size_t cap) {
+  __extension__ using wide = unsigned __int128;
+  return size_t((wide(mix64(key)) * cap) >> 64);
+}
+
 // The word of tile (tx, ty) of a table, or kNone.
 inline size_t tile_index(const CellSet& s, int64_t tx, int64_t ty) {
   uint64_t key = tile_key(tx, ty);
-  size_t i = size_t(mix64(key) & s.cap_mask);
+  size_t i = home_slot(key, s.cap);
   for (;;) {
     uint64_t k = s.keys[i];
     if (k == key) return i;
     if (k == kFree) return kNone;
-    i = size_t((i + 1) & s.cap_mask);
+    if (++i == s.cap) i = 0;
   }
 }
 
@@ -124,7 +131,12 @@ inline bool contains(const CellSet& s, Cell c) {
   return b != kNone && test_bit(s, b);
 }
 
-CellSet make_set(const std::vector<Cell>& cells);
+// Builds the set of the cells, on up to that many threads for long lists.
+CellSet make_set(const std::vector<Cell>& cells, unsigned threads = 1);
+
+// The table layout of the cells, sized for the given number of tiles; it
+// grows when there are more.
+CellSet make_table_set(const std::vector<Cell>& cells, size_t tiles);
 
 inline void erase(CellSet& s, Cell c) {
   size_t b = bit_index(s, c);

@@ -29,33 +29,36 @@ size_t sweep_table(CellSet& set, std::vector<Cell>& xy, Progress* progress) {
 }
 
 // The pass on a bitmap, in the sweep's own lines. The visits are in random
-// order: the lines of a chunk of visits are fetched before the chunk is
-// visited. A fetch is only a hint, so the deletions made in between change
-// nothing.
+// order: the lines of each visit are fetched a fixed number of visits
+// ahead, keeping that many fetches in flight. A fetch is only a hint, so
+// the deletions made in between change nothing.
 size_t sweep_lines(Lines& g, const CellSet& set, std::vector<Cell>& xy, Progress* progress) {
-  size_t out = 0;
-  constexpr size_t chunk = 16;  // measured: longer chunks fetch no better
-  size_t row[chunk], col[chunk];
-  for (size_t i = 0; i < xy.size(); i += chunk) {
-    if (i % kProgressStep == 0) progress_at(progress, i);  // kProgressStep is a multiple of chunk
-    size_t m = std::min(chunk, xy.size() - i);
-    for (size_t k = 0; k < m; ++k) {
-      grid_of(set, xy[i + k], row[k], col[k]);
-      prefetch_lines(g, row[k], col[k]);
+  size_t out = 0, n = xy.size();
+  constexpr size_t kAhead = 32;
+  size_t row[kAhead], col[kAhead];
+  auto fetch = [&](size_t i) {
+    size_t k = i % kAhead;
+    grid_of(set, xy[i], row[k], col[k]);
+    prefetch_lines(g, row[k], col[k]);
+  };
+  for (size_t i = 0; i < std::min(n, kAhead); ++i) fetch(i);
+  for (size_t i = 0; i < n; ++i) {
+    if (i % kProgressStep == 0) progress_at(progress, i);
+    size_t k = i % kAhead, r = row[k], c = col[k];
+    Cell p = xy[i];
+    if (i + kAhead < n) fetch(i + kAhead);
+    if (anchored(around_lines(g, r, c))) {
+      xy[out++] = p;
+      erase_at(g, r, c);
     }
-    for (size_t k = 0; k < m; ++k)
-      if (anchored(around_lines(g, row[k], col[k]))) {
-        xy[out++] = xy[i + k];
-        erase_at(g, row[k], col[k]);
-      }
   }
   return out;
 }
 
 }  // namespace
 
-std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress) {
-  CellSet set = make_set(xy);
+std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress, unsigned threads) {
+  CellSet set = make_set(xy, threads);
   std::mt19937 gen(kSweepSeed);
   shuffle_cells(xy, gen);
   progress_total(progress, xy.size());

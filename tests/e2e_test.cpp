@@ -52,9 +52,11 @@ struct Case {
 const std::vector<C> kHex = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
 const std::vector<C> kNine = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
 
+const size_t kClassBytes = 12;  // what solve_class declares it needs a cell
+
 std::string too_many(int32_t n) {
-  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit(30)) +
-         " cells)";
+  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" +
+         std::to_string(cell_limit(kClassBytes)) + " cells)";
 }
 
 std::vector<C> reversed(std::vector<C> v) { return {v.rbegin(), v.rend()}; }
@@ -137,8 +139,8 @@ std::vector<Case> cases() {
                warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
   v.push_back({"crlf_lines", p, "3 0 0.5\r\n0 0\r\n1 0\r\n0 q\r\n", "0\n",
                warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
-  if (cell_limit(30) < 2000000000)  // machines with 56 GiB or more could hold them
-    v.push_back({"too_many_for_memory", p, "2000000000 0 0\n", "", error(p, too_many(2000000000)), 1});
+  if (cell_limit(kClassBytes) < INT32_MAX)  // machines with 24 GiB or more could hold them
+    v.push_back({"too_many_for_memory", p, "2147483647 0 0\n", "", error(p, too_many(INT32_MAX)), 1});
   // Cells, directions and classes.
   v.push_back({"three_in_a_row", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
   v.push_back({"one_triangle", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});

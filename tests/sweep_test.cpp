@@ -133,6 +133,22 @@ TEST(OnePass, MatchLiteralModelsOnLargeSets) {
   }
 }
 
+// Lists long enough to be cut into runs on several threads (each at least
+// 2^20 cells): the same answers as on one thread, with cells repeated (the
+// counting pass runs in parts too), in one bitmap and in far-apart boxes.
+TEST(OnePass, SameAnswerOnEveryThreadCount) {
+  std::mt19937 rng(21);
+  for (bool far : {false, true}) {
+    Patch patch{2200, 2200, 300000, 0};
+    std::vector<Cell> xy = far ? far_cells(rng, 3000000, patch) : random_cells(rng, 3000000, patch);
+    SCOPED_TRACE(far ? "boxes" : "one bitmap");
+    std::vector<Cell> one = class_list(xy, nullptr, 1);
+    for (unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(class_list(xy, nullptr, threads), one) << threads;
+    std::vector<Cell> a = xy, b = xy;
+    EXPECT_EQ(sweep_list(a, nullptr, 4), sweep_list(b, nullptr, 1));
+  }
+}
+
 TEST(OnePass, ClassTiesGoToTheLowerClass) {
   // One triangle: one cell of each class, so class 0 is chosen.
   std::vector<Cell> tri{{1, 0}, {0, 1}, {0, 0}};
