@@ -627,7 +627,9 @@ TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
     RunResult stats = run_program("solve_subsets_v2", "", steps + "--anytime --stats " + path);
     EXPECT_TRUE(stats.out == one.out) << row.family;
     if (!row.gives_up) lower = figure(stats.err, "removed");
-    if (row.fewest) EXPECT_EQ(std::stoll(one.out), lower) << row.family;
+    if (row.fewest) {
+      EXPECT_EQ(std::stoll(one.out), lower) << row.family;
+    }
     EXPECT_EQ(figure(stats.err, "lower bound"), lower) << row.family << stats.err;
     RunResult plain = run_program("solve_subsets", "", steps + path);
     EXPECT_EQ(plain.status, row.gives_up ? 1 : 0) << row.family;
