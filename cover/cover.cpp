@@ -248,7 +248,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
     inc.tag[q] = uint8_t(to * 4 + (t & 3u));
   };
   // The phase's picks, by key; lo..hi the words they touched.
-  std::vector<uint64_t> picked(size_t(inc.keys / 64) + 1, 0);
+  big_vector<uint64_t> picked(size_t(inc.keys / 64) + 1, 0);  // on huge pages: in most orders the picks land anywhere
   size_t lo = picked.size(), hi = 0;
   uint64_t killed = 0, picks = 0;
   progress_total(progress, inc.triangles);
