@@ -63,7 +63,7 @@ size_t sweep_lines(Lines& g, std::vector<Cell>& at, Progress* progress) {
 std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress, unsigned threads) {
   CellSet set = make_layout(xy, threads);
   progress_total(progress, xy.size());
-  std::mt19937 gen(kSweepSeed);
+  Twister gen = make_twister(kSweepSeed);
   if (!strided(set)) {
     shuffle_cells(xy, gen);
     xy.resize(sweep_table(set, xy, progress));
