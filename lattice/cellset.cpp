@@ -211,31 +211,26 @@ int square_shift(size_t n) {
 // chunk are found first and their words fetched, then set. On several
 // threads, each takes a run of the list and sets its bits atomically.
 template <class Bit>
-bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit, unsigned threads) {
+bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit, unsigned threads, bool write) {
   unsigned t = parts_for(cells.size(), threads);
   std::atomic<bool> inside{true};
   in_parts(cells.size(), t, [&](size_t from, size_t to) {
     constexpr size_t chunk = 64;
-    size_t at[chunk];
+    uint64_t at[chunk];
     for (size_t i = from; i < to; i += chunk) {
       size_t m = std::min(chunk, to - i);
+      bool all = true;
       for (size_t k = 0; k < m; ++k) {
-        at[k] = bit(cells[i + k]);
-        if (at[k] != kNone) __builtin_prefetch(&s.words[at[k] >> 6], 1);
+        size_t b = bit(cells[i + k]);
+        at[k] = b;
+        all &= b != kNone;
+        if (write && b != kNone) __builtin_prefetch(&s.words[b >> 6], 1);
       }
-      for (size_t k = 0; k < m; ++k) {
-        if (at[k] == kNone) {
-          inside.store(false, std::memory_order_relaxed);
-          return;
-        }
-        uint64_t& w = s.words[at[k] >> 6];
-        uint64_t one = uint64_t{1} << (at[k] & 63);
-        if (t > 1)
-          std::atomic_ref<uint64_t>(w).fetch_or(one, std::memory_order_relaxed);
-        else
-          w |= one;
+      if (!all || !inside.load(std::memory_order_relaxed)) {
+        inside.store(false, std::memory_order_relaxed);
+        return;
       }
-      if (!inside.load(std::memory_order_relaxed)) return;
+      if (write) set_bits(s.words.data(), at, m, t > 1);
     }
   });
   return inside.load();
@@ -248,7 +243,8 @@ void set_steps(CellSet& s) {
 
 // The boxes layout over the given clusters, when its bits cost at most what
 // a single bitmap may and every cell lies in a box; false otherwise.
-bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts, unsigned threads) {
+bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts, unsigned threads,
+                bool bits) {
   if (parts.empty()) return false;
   uint64_t stride = 0, rows = 0;
   for (const Bounds& b : parts) stride = std::max(stride, uint64_t(b.x1 - b.x0 + 3)), rows += uint64_t(b.y1 - b.y0 + 3);
@@ -263,15 +259,16 @@ bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bo
     s.boxes.push_back(Box{b.x0 - 1, b.y0 - 1, uint64_t(b.x1 - b.x0 + 3), h, first, first / stride});
     first += size_t(h * stride);
   }
-  s.words.assign((first + 63) / 64, 0);
-  return fill(s, cells, [&](Cell c) { return box_bit(s, c); }, threads);
+  s.grid = first;
+  if (bits) s.words.assign((first + 63) / 64, 0);
+  return fill(s, cells, [&](Cell c) { return box_bit(s, c); }, threads, bits);
 }
 
 // The boxes layout for cells in far-apart clusters; false when they are
 // not. A sample guesses the clusters, each widened by a sixteenth of its
 // size; a cell outside every guess sends the whole list through the
 // squares, which find the exact bounds. O(n).
-bool clustered(CellSet& s, const std::vector<Cell>& cells, unsigned threads) {
+bool clustered(CellSet& s, const std::vector<Cell>& cells, unsigned threads, bool bits) {
   int shift = square_shift(cells.size());
   size_t step = std::max<size_t>(1, cells.size() / 65536);
   if (step > 1) {
@@ -282,14 +279,13 @@ bool clustered(CellSet& s, const std::vector<Cell>& cells, unsigned threads) {
       b.y0 = std::max<int64_t>(b.y0 - my, INT32_MIN), b.y1 = std::min<int64_t>(b.y1 + my, INT32_MAX);
     }
     merge_touching(guess);
-    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess, threads)) return true;
+    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess, threads, bits)) return true;
   }
-  return make_boxes(s, cells, square_clusters(cells, 1, shift), threads);
+  return make_boxes(s, cells, square_clusters(cells, 1, shift), threads, bits);
 }
 
-}  // namespace
-
-CellSet make_set(const std::vector<Cell>& cells, unsigned threads) {
+// The set, or with bits unset only the layout of a strided one.
+CellSet build(const std::vector<Cell>& cells, unsigned threads, bool bits) {
   CellSet s;
   if (cells.empty()) return make_table_set(cells, 1);
   Bounds box;
@@ -309,15 +305,23 @@ CellSet make_set(const std::vector<Cell>& cells, unsigned threads) {
     s.direct = true;
     s.x0 = box.x0 - 1, s.y0 = box.y0 - 1, s.stride = stride, s.rows = rows;
     set_steps(s);
-    s.words.assign(size_t((stride * rows + 63) / 64), 0);
-    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); }, threads);
+    s.grid = size_t(stride * rows);
+    if (!bits) return s;
+    s.words.assign((s.grid + 63) / 64, 0);
+    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); }, threads, true);
     return s;
   }
-  if (clustered(s, cells, threads)) return s;
+  if (clustered(s, cells, threads, bits)) return s;
   s = {};  // the boxes' bitmap, given back before the table is made
   // Sized once: growing would hold the old and the new table at once.
   return make_table_set(cells, estimate_tiles(cells) * 17 / 16);
 }
+
+}  // namespace
+
+CellSet make_set(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, true); }
+
+CellSet make_layout(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, false); }
 
 unsigned around_mask_slow(const CellSet& s, Cell p) {
   if (strided(s)) {

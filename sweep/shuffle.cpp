@@ -4,8 +4,8 @@
 
 namespace tri {
 
-template <class T>
-void shuffle_cells(std::vector<T>& v, std::mt19937& gen) {
+template <class T, class G>
+void shuffle_cells(std::vector<T>& v, G& gen) {
   size_t n = v.size();
   if (n == 0) return;
   if (0xffffffffu / n >= n) {  // n <= 65535: two positions per draw
@@ -44,5 +44,7 @@ void shuffle_cells(std::vector<T>& v, std::mt19937& gen) {
 
 template void shuffle_cells(std::vector<Cell>& v, std::mt19937& gen);
 template void shuffle_cells(std::vector<uint32_t>& v, std::mt19937& gen);
+template void shuffle_cells(std::vector<Cell>& v, Twister& gen);
+template void shuffle_cells(std::vector<uint32_t>& v, Twister& gen);
 
 }  // namespace tri

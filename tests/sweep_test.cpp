@@ -63,6 +63,27 @@ TEST(Shuffle, BatchedPathIsThePlainLoop) {
   }
 }
 
+// The generator made a state at a time gives std::mt19937's outputs, from
+// the sweep's seed and from the standard default (whose 10000th output is
+// the published check value), and so the same shuffles on both paths.
+TEST(Shuffle, TwisterIsTheStandardGenerator) {
+  for (uint32_t seed : {kSweepSeed, 5489u}) {
+    std::mt19937 want(seed);
+    Twister got = make_twister(seed);
+    for (int k = 0; k < 100000; ++k) ASSERT_EQ(next_output(got), want()) << seed << " output " << k;
+  }
+  Twister check = make_twister(5489);
+  for (int k = 1; k < 10000; ++k) next_output(check);
+  EXPECT_EQ(next_output(check), 4123659995u);
+  for (size_t n : {8u, 65535u, 100003u}) {
+    std::vector<uint32_t> v(n);
+    std::iota(v.begin(), v.end(), 0u);
+    Twister gen = make_twister(kSweepSeed);
+    shuffle_cells(v, gen);
+    EXPECT_EQ(v, shuffled(n)) << n;
+  }
+}
+
 // The literal forms, one lookup at a time.
 bool has(const std::set<Cell>& s, Cell p, int d) {
   Cell q;
