@@ -11,6 +11,7 @@
 //   dominance.cpp  keeping dominated cells
 //   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h)
 //   split.cpp      the split bound's choice and counts (partition.h)
+//   stripping.cpp  the fewest of a narrow group at once (strip.h)
 //   witness.cpp    the second phase, the positions against a witness
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
@@ -185,6 +186,16 @@ Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit);
 bool split_note(Search& s, int32_t v, CellState w);
 int32_t split_pick(Search& s, size_t since, bool& ok);
 Split best_split(const Group& g, uint64_t limit, uint64_t& used);
+
+// The strip's programme (exact/stripping.cpp): the fewest of a narrow
+// group within limit steps, with a list of them in best; false, with its
+// look counted in o.steps, when the group is too wide.
+bool strip_count(const Group& g, uint64_t limit, Outcome& o, std::vector<CellState>& best);
+// And where a group of at least options.strip_from triangles is narrow in
+// the order of its positions, its answer within the group's budget,
+// appended to positions; false, with the look counted in o.steps, when
+// it is not.
+bool strip_answer(const Group& g, const ExactOptions& options, Outcome& o, std::vector<int32_t>& positions);
 
 // The branch loop (exact/branch.cpp): a list within the budget from the
 // decisions so far, in out. The second phase (exact/witness.cpp): the

@@ -94,6 +94,17 @@ struct ExactTuning {
   // Passes a question gets near the cells just decided before a search
   // from every cell.
   uint64_t question_passes = 4;
+
+  // --- The strip's dynamic programme (exact/strip.h) ---
+  // Triangles from which a group's first phase tries it, the frontier's
+  // cells at most (its table has 2^that states), the bits of its way back
+  // at most (memory), and its work at most, in passes over the group: the
+  // exact fewest of a snake or band at once against a look at the
+  // frontier of a group that is no strip.
+  size_t strip_from = 200;
+  int32_t strip_widest = 20;
+  uint64_t strip_bits = uint64_t(1) << 28;
+  uint64_t strip_passes = 2000;
 };
 
 inline constexpr ExactTuning kTuning{};
