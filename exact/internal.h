@@ -9,7 +9,8 @@
 //   node.cpp       assigning and undoing cells, the memo of refuted states
 //   packing.cpp    the packing bound and the smallest colour class
 //   dominance.cpp  keeping dominated cells
-//   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h)
+//   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h,
+//                  rounding.h: a list from its fractions)
 //   split.cpp      the split bound's choice and counts (partition.h)
 //   stripping.cpp  the fewest of a narrow group at once (strip.h)
 //   witness.cpp    the second phase, the positions against a witness
@@ -180,6 +181,9 @@ bool relax_fix(Search& s);
 int32_t relax_pick(const Search& s);
 bool worth_relaxing(const Group& g);
 Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit);
+// A list rounded from its last fractions (exact/rounding.h) within limit
+// steps, taken into best and o.found when shorter.
+void relax_round(const Group& g, const Relaxation& r, uint64_t limit, Outcome& o, std::vector<CellState>& best);
 
 // The split bound (exact/split.cpp): a cell's change noted in its part,
 // the node's check with the triangle to branch on, and a group's split.

@@ -32,6 +32,7 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
     RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
     o.steps += b.work;
     o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
+    if (o.lower < o.found) relax_round(g, *relax, limit, o, best);
     while (o.lower < o.found) {
       Search s = start_search(g, o.lower, limit, o.steps, false, relax);
       Found r = search(s, found, kAll);

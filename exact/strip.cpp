@@ -203,6 +203,10 @@ bool run(const Plan& p, const std::vector<std::array<int32_t, 3>>& tri, const st
   return true;
 }
 
+// Table updates in steps: an update is a few instructions on a table in
+// cache, a search step a node's share of a pass.
+uint64_t steps_of(uint64_t updates) { return updates / kTuning.strip_updates + 1; }
+
 // A group of no cells: nothing to hit.
 bool none(const std::vector<int32_t>& first, StripResult& r) {
   r.done = first.size() <= 1;
@@ -225,11 +229,11 @@ StripResult strip_fewest(const std::vector<std::array<int32_t, 3>>& tri, const s
   Plan p = plan_of(tri, first, list, order), q = plan_of(tri, first, list, back);
   r.work += 2 * (n + 3 * tri.size());
   auto fits = [&](const Plan& x) {
-    return x.widest <= kTuning.strip_widest && x.bits <= kTuning.strip_bits && r.work + x.work <= most;
+    return x.widest <= kTuning.strip_widest && x.bits <= kTuning.strip_bits && r.work + steps_of(x.work) <= most;
   };
   if (fits(q) && (!fits(p) || q.work < p.work)) p = std::move(q);
   if (!fits(p)) return r;
-  r.work += p.work;
+  r.work += steps_of(p.work);
   std::vector<int32_t> table;
   std::vector<uint64_t> record;
   run(p, tri, first, list, table, &record, nullptr, nullptr);
@@ -264,8 +268,9 @@ StripResult strip_first(const std::vector<std::array<int32_t, 3>>& tri, const st
   r.work += 2 * (n + 3 * tri.size());
   // The choices cost about a pass over each table per cell, each mask
   // checked against a few triangles.
-  if (p.widest > kTuning.strip_widest || p.work > kTuning.strip_bits / 8 || r.work + 4 * p.work > most) return r;
-  r.work += 4 * p.work;
+  if (p.widest > kTuning.strip_widest || p.work > kTuning.strip_bits / 8 || r.work + steps_of(4 * p.work) > most)
+    return r;
+  r.work += steps_of(4 * p.work);
   std::vector<int32_t> table;
   std::vector<Stored> stored;
   std::vector<uint8_t> tables;

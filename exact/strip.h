@@ -7,8 +7,8 @@
 // optimum of a strip of 10^4 cells in a few million steps, with a list
 // that reaches it, in an order breadth first from an end of the group.
 // O(cells * 2^frontier) time and bits, refused up front when that passes
-// the given work; the work is counted in state updates, the same on every
-// machine and run.
+// the given work; the work is counted in state updates, a few dozen to a
+// step, the same on every machine and run.
 #pragma once
 
 #include <array>
@@ -25,7 +25,9 @@ struct StripResult {
 };
 
 // The triangles of cell c are list[first[c] .. first[c + 1]); the cells
-// 0 .. first.size() - 2. At most most work in all.
+// 0 .. first.size() - 2. A triangle may name a corner twice or three times
+// (a pair of cells one of which goes, or a cell that goes). At most most
+// work in all.
 StripResult strip_fewest(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
                          const std::vector<int32_t>& list, uint64_t most);
 

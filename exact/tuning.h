@@ -105,6 +105,15 @@ struct ExactTuning {
   int32_t strip_widest = 20;
   uint64_t strip_bits = uint64_t(1) << 28;
   uint64_t strip_passes = 2000;
+  // Its table updates per step: about a search step's time.
+  uint64_t strip_updates = 32;
+  // The rounding's windows (exact/rounding.h): their cells, each size in
+  // turn, the rounds over the group at most, and their steps at most in
+  // passes over it: a shorter list against the rounds' time on a group
+  // whose bound is weak.
+  std::array<int32_t, 2> window_cells = {100, 150};
+  int window_rounds = 6;
+  uint64_t window_passes = 3000;
 };
 
 inline constexpr ExactTuning kTuning{};

@@ -1,11 +1,13 @@
 // The strip's programme against every list of small patches (the fewest,
 // and along the cells' own order the first list of the fewest), its two
 // orders against each other and the exact search on long narrow strips,
-// and its refusal of wide ones.
+// and its refusal of wide ones; the rounding of fractions with its windows
+// solved by it.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "exact/rounding.h"
 #include "exact/search.h"
 #include "exact/strip.h"
 #include "tests/patch.h"
@@ -110,6 +112,37 @@ TEST(Strip, RefusesWideGroupsAfterALook) {
     EXPECT_FALSE(cut.done);
     EXPECT_LT(cut.work, full.work);
   }
+}
+
+// Whatever the fractions, the rounded list hits every triangle, is no
+// shorter than the fewest, and where the whole patch (connected) fits in
+// a window reaches the fewest; with the windows' work spent, only the rounding's
+// list is left, valid all the same.
+TEST(Rounding, HitsEveryTriangleAndReachesTheFewestOfAWindow) {
+  struct Case {
+    int w, h;
+    double keep;
+  };
+  std::mt19937 rng(61);
+  for (auto [w, h, keep] : {Case{9, 9, 1.0}, Case{10, 10, 0.85}, Case{30, 3, 1.0}, Case{40, 40, 0.9}})
+    for (int round = 0; round < 6; ++round) {
+      TriPatch p = tri_patch(rng, w, h, keep);
+      std::vector<double> x(size_t(p.cells), 0.5);
+      if (round % 2)
+        for (double& v : x) v = std::uniform_real_distribution<double>(0, 1)(rng);
+      StripResult exact = strip_fewest(p.tri, p.first, p.list, UINT64_MAX);
+      for (uint64_t most : {uint64_t(0), UINT64_MAX}) {
+        uint64_t work = 0;
+        std::vector<uint8_t> del = round_cover(p.tri, p.first, p.list, x, exact.done ? exact.fewest : 0, most, work);
+        EXPECT_TRUE(hits_all(p, del));
+        EXPECT_GT(work, 0u);
+        if (!exact.done) continue;
+        EXPECT_GE(count(del), exact.fewest);
+        if (most > 0 && keep == 1.0 && p.cells <= 100) {
+          EXPECT_EQ(count(del), exact.fewest) << w << "x" << h << " round " << round;
+        }
+      }
+    }
 }
 
 }  // namespace
