@@ -113,7 +113,7 @@ struct ExactTuning {
   // whose bound is weak.
   std::array<int32_t, 2> window_cells = {100, 150};
   int window_rounds = 6;
-  uint64_t window_passes = 3000;
+  uint64_t window_passes = 1000;
 };
 
 inline constexpr ExactTuning kTuning{};
