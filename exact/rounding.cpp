@@ -105,7 +105,8 @@ std::vector<uint8_t> round_cover(const std::vector<std::array<int32_t, 3>>& tri,
       window_of(w, tri, first, list, del, int32_t(c), size);
       used += 8 * w.cells.size();
       // A window that is no strip is refused after a look.
-      StripResult r = strip_fewest(w.tri, w.first, w.list, std::min<uint64_t>(most - std::min(most, used), 512 * size));
+      uint64_t share = std::min<uint64_t>(most - std::min(most, used), kTuning.window_steps * size);
+      StripResult r = strip_fewest(w.tri, w.first, w.list, share);
       used += r.work;
       if (!r.done) continue;
       int64_t inside = 0;

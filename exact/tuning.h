@@ -110,10 +110,14 @@ struct ExactTuning {
   // The rounding's windows (exact/rounding.h): their cells, each size in
   // turn, the rounds over the group at most, and their steps at most in
   // passes over it: a shorter list against the rounds' time on a group
-  // whose bound is weak.
+  // whose list is already short.
   std::array<int32_t, 2> window_cells = {100, 150};
   int window_rounds = 6;
   uint64_t window_passes = 1000;
+  // A window's steps at most per cell: its frontier's width (a table of
+  // 2^width states per cell), and more than a few thousand states cost
+  // more time per update than they are counted.
+  uint64_t window_steps = 128;
 };
 
 inline constexpr ExactTuning kTuning{};
