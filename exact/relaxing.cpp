@@ -1,10 +1,13 @@
 // The search's use of the linear relaxation (exact/relax.h): which groups
 // are worth it, building one with its cuts, bounding a node and deciding
-// cells by it, and the most fractional cell to branch on. A solve costs
-// its solver's iterations plus a pass over the group.
+// cells by it, the most fractional cell to branch on, and a list rounded
+// from its fractions. A solve costs its solver's iterations plus a pass
+// over the group.
 #include "exact/internal.h"
 
 #include <algorithm>
+
+#include "exact/rounding.h"
 
 namespace tri::exact {
 
@@ -60,6 +63,19 @@ Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit) {
                                         uint64_t(INT32_MAX)));
   steps += relax_strengthen(r, g.tri, g.first, g.list);
   return r;
+}
+
+// A list rounded from the relaxation's last fractions, kept in best when
+// shorter than o.found; its steps, at most some thousands of passes over
+// the group, are added to o.steps.
+void relax_round(const Group& g, const Relaxation& r, uint64_t limit, Outcome& o, std::vector<CellState>& best) {
+  if (o.steps >= limit) return;
+  uint64_t most = std::min(limit - o.steps, kTuning.window_passes * (1 + g.tri.size()));
+  std::vector<uint8_t> del = round_cover(g.tri, g.first, g.list, r.value, o.lower, most, o.steps);
+  int32_t count = int32_t(std::count(del.begin(), del.end(), uint8_t(1)));
+  if (count >= o.found) return;
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = del[c] ? kDeleted : kOpen;
+  o.found = count;
 }
 
 }  // namespace tri::exact

@@ -79,6 +79,10 @@ struct ExactOptions {
   // group is solved as without it (its steps counted, not taken from the
   // budget). SIZE_MAX turns it off.
   size_t split_from = kTuning.split_from;
+  // Groups of at least strip_from triangles narrow in the order of their
+  // positions are answered by the strip's programme (exact/strip.h).
+  // SIZE_MAX turns it off.
+  size_t strip_from = kTuning.strip_from;
 };
 
 ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options = {});

@@ -341,6 +341,16 @@ TEST(Subsets, EveryThreadCountGivesTheSameResult) {
   for (int x = 0; x < 20; ++x)
     for (int y = 100; y < 120; ++y) mixed.push_back({x, y});
   cases.push_back({"mixed", mixed, 1000, Relax::kAfterTrial});
+  // Strips along their positions (the strip's programme answers each),
+  // a snake out of order (it counts the fewest from an end) and bands
+  // (the rounding's windows).
+  std::vector<Cell> strips;
+  for (int k = 0; k < 6; ++k)
+    for (int x = 0; x < 400; ++x)
+      for (int y = 0; y < 3; ++y) strips.push_back({x, 10 * k + y});
+  cases.push_back({"strips", strips, 1'000'000'000, Relax::kAfterTrial});
+  cases.push_back({"snake", generate("snake", 4000, 2, "random"), 1'000'000'000, Relax::kAfterTrial});
+  cases.push_back({"bands", generate("bands", 2500, 3, "random"), 1'000'000'000, Relax::kAfterTrial});
   for (const Case& c : cases) {
     ExactResult one = exact_cover(c.xy, {.group_steps = c.budget, .threads = 1, .relax = c.relax});
     if (c.name == "mixed") {
