@@ -11,7 +11,8 @@
 //   dominance.cpp  keeping dominated cells
 //   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h)
 //   split.cpp      the split bound's choice and counts (partition.h)
-//   witness.cpp    the second phase, the positions against a witness
+//   witness.cpp    the second phase, the positions against a witness: swaps,
+//                  colour classes, repairs, the bound with a cell kept, searches
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
 #pragma once

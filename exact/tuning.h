@@ -94,6 +94,14 @@ struct ExactTuning {
   // Passes a question gets near the cells just decided before a search
   // from every cell.
   uint64_t question_passes = 4;
+
+  // --- The second phase's bounds (exact/witness.cpp) ---
+  // Iterations of the relaxation's solve with a question's cell kept,
+  // before the question's search from every cell, at most, and the share
+  // of the steps left it may take at most: a question settled by the bound
+  // against the iterations lost where the bound falls short.
+  int32_t refute_iterations = 20000;
+  uint64_t refute_share = 2;
 };
 
 inline constexpr ExactTuning kTuning{};
