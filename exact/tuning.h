@@ -102,6 +102,10 @@ struct ExactTuning {
   // against the iterations lost where the bound falls short.
   int32_t refute_iterations = 20000;
   uint64_t refute_share = 2;
+  // Passes below which a question's no is followed by the cells the
+  // relaxation's last prices decide rather than by a new solve: solves
+  // that decide little after easy questions against cells decided later.
+  uint64_t fix_passes = 500;
 };
 
 inline constexpr ExactTuning kTuning{};

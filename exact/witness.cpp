@@ -133,21 +133,36 @@ bool bound_refutes(Search& s) {
   return b.lower > s.budget;
 }
 
+// Decides the cells the relaxation's last prices decide in the current
+// state, without solving it again: a pass over the group. False when
+// those prices bound the state past the budget or a cell contradicts.
+bool fix_by_prices(Search& s) {
+  // No solve took place, so the iterations of the next one stay as they are.
+  int32_t warm = s.relax->warm;
+  bool ok = relax_fix(s, 0);
+  s.relax->warm = warm;
+  return ok;
+}
+
 // Whether a list of the fewest cells keeps c given the decisions, found
-// in out; mark is the trail before the question, to which it returns.
+// in out; mark is the trail before the question, to which it returns,
+// and near whether the search near the cells just decided settled it.
 // Dominance near the cells just decided first, which with the states
 // already refuted settles a question along a band or ring in a few
 // steps; within the cost of a few passes over the group. Then the
 // relaxation solved closely, and else a search from every cell, as the
 // search within one group of many cells then takes fewer nodes.
-Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out) {
+Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
+          bool& near) {
   const Group& g = *s.g;
+  near = true;
   if (!assign(s, c, kKept)) return Found::kNo;
   uint64_t limit = s.limit;
   s.limit = std::min(limit, s.steps + kTuning.question_passes * (1 + g.tri.size()));
   Found r = s.memo.on ? search(s, out, mark) : Found::kGaveUp;
   s.limit = limit;
   if (r != Found::kGaveUp || s.steps > limit) return r;
+  near = false;
   undo_to(s, mark);
   if (!assign(s, c, kKept) || (s.relax && bound_refutes(s))) return Found::kNo;
   // Following the witness wherever the question leaves it free finds a
@@ -204,7 +219,10 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       assign(s, int32_t(c), kKept);
       continue;
     }
-    Found r = ask(s, witness, int32_t(c), mark, found);
+    uint64_t asked = s.steps;
+    bool near = false;
+    Found r = ask(s, witness, int32_t(c), mark, found, near);
+    asked = s.steps - asked;
     undo_to(s, mark);
     if (r == Found::kGaveUp) return r;
     if (r == Found::kYes) {
@@ -212,7 +230,12 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       assign(s, int32_t(c), kKept);
     } else {
       assign(s, int32_t(c), kDeleted);
-      if (s.relax && !relax_fix(s)) return Found::kGaveUp;
+      // After a question settled near its cell in a few hundred passes, a
+      // solve would cost more than the question did: the last prices
+      // decide what they can with the cell deleted. A harder one has moved
+      // the relaxation's point far enough that a solve pays.
+      bool cheap = near && asked < kTuning.fix_passes * (1 + g.tri.size());
+      if (s.relax && !(cheap ? fix_by_prices(s) : relax_fix(s))) return Found::kGaveUp;
     }
   }
   return Found::kYes;

@@ -209,9 +209,11 @@ TEST(Subsets, TheRelaxationChangesNoAnswer) {
 // Full regions, whose answers are colour classes or lists near one: the
 // second phase settles their questions by another colour class that fits
 // the decisions and by the relaxation's bound with the question's cell
-// kept. The oracle's positions wherever it answers, and one answer with
-// the relaxation never, after its trial and always, in both orders (the
-// random one makes other classes the answer).
+// kept, and after a question the memo settled, the last prices decide
+// cells. The oracle's positions wherever it answers, and one answer with
+// the relaxation never, after its trial and always, with the memo in
+// every group or only the large ones, in both orders (the random one makes
+// other classes the answer).
 TEST(Subsets, FullRegionsMatchTheOracle) {
   struct Case {
     const char* family;
@@ -230,15 +232,17 @@ TEST(Subsets, FullRegionsMatchTheOracle) {
             std::vector<Cell> xy = parse_cells(made.out);
             oracle::OracleResult want = oracle::oracle_cover(xy, 20'000'000);
             std::vector<int32_t> first;
-            for (Relax relax : {Relax::kNever, Relax::kAfterTrial, Relax::kAlways}) {
-              ExactResult got = exact_cover(xy, {.group_steps = 1'000'000'000, .relax = relax});
-              ASSERT_TRUE(got.solved) << args;
-              if (first.empty()) first = got.positions;
-              ASSERT_EQ(got.positions, first) << args;
-              if (want.solved) {
-                ASSERT_EQ(got.positions, want.positions) << args;
+            for (Relax relax : {Relax::kNever, Relax::kAfterTrial, Relax::kAlways})
+              for (size_t memo_from : {kTuning.memo_from, size_t(0)}) {
+                ExactResult got =
+                    exact_cover(xy, {.group_steps = 1'000'000'000, .relax = relax, .memo_from = memo_from});
+                ASSERT_TRUE(got.solved) << args;
+                if (first.empty()) first = got.positions;
+                ASSERT_EQ(got.positions, first) << args;
+                if (want.solved) {
+                  ASSERT_EQ(got.positions, want.positions) << args;
+                }
               }
-            }
             compared += want.solved;
           }
   EXPECT_GT(compared, 40);
