@@ -11,11 +11,12 @@
 
 namespace tri::exact {
 
-// Solves the relaxation in the current state: false when its bound
-// exceeds the budget or a cell it decides contradicts the others, else
-// those cells are decided (their triangles then need no search).
-bool relax_fix(Search& s) {
-  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, kTuning.node_iterations);
+// Solves the relaxation in the current state, within iterations steps:
+// false when its bound exceeds the budget or a cell it decides
+// contradicts the others, else those cells are decided (their triangles
+// then need no search).
+bool relax_fix(Search& s, int32_t iterations) {
+  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, iterations);
   s.steps += b.work;
   if (b.lower > s.budget) return false;
   for (int32_t c : b.keep)
