@@ -178,7 +178,7 @@ bool keep_dominated(Search& s, size_t since);
 bool relax_fix(Search& s);
 int32_t relax_pick(const Search& s);
 bool worth_relaxing(const Group& g);
-Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit);
+Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit, Team* team = nullptr);
 
 // The split bound (exact/split.cpp): a cell's change noted in its part,
 // the node's check with the triangle to branch on, and a group's split.
