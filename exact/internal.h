@@ -181,7 +181,7 @@ bool keep_dominated(Search& s, size_t since);
 bool relax_fix(Search& s, int32_t iterations = kTuning.node_iterations);
 int32_t relax_pick(const Search& s);
 bool worth_relaxing(const Group& g);
-Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit);
+Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit, Team* team = nullptr);
 // A list rounded from its last fractions (exact/rounding.h) within limit
 // steps, taken into best and o.found when shorter.
 void relax_round(const Group& g, const Relaxation& r, uint64_t limit, Outcome& o, std::vector<CellState>& best);

@@ -69,6 +69,9 @@ struct ExactTuning {
   // taken as 1 and those below it raised to it: short walks, found sooner,
   // against cuts through many cells near 0.
   double engine_whole = 0.1;
+  // Rows from which a solve shares its passes with the threads idle at the
+  // end of a run: below, waking them costs more than the pass.
+  size_t engine_team_from = 4096;
   // A fraction this close to 0 or 1 counts as whole (branching, cuts).
   double whole = 1e-6;
 
