@@ -9,9 +9,12 @@
 //   node.cpp       assigning and undoing cells, the memo of refuted states
 //   packing.cpp    the packing bound and the smallest colour class
 //   dominance.cpp  keeping dominated cells
-//   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h)
+//   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h,
+//                  rounding.h: a list from its fractions)
 //   split.cpp      the split bound's choice and counts (partition.h)
-//   witness.cpp    the second phase, the positions against a witness
+//   stripping.cpp  the fewest of a narrow group at once (strip.h)
+//   witness.cpp    the second phase, the positions against a witness: swaps,
+//                  colour classes, repairs, the bound with a cell kept, searches
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
 #pragma once
@@ -175,16 +178,29 @@ bool keep_dominated(Search& s, size_t since);
 // The relaxation (exact/relaxing.cpp): a node's bound and the cells it
 // decides, the cell to branch on, whether a group is worth it, and the
 // group's relaxation with its cuts.
-bool relax_fix(Search& s);
+bool relax_fix(Search& s, int32_t iterations = kTuning.node_iterations);
 int32_t relax_pick(const Search& s);
 bool worth_relaxing(const Group& g);
-Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit);
+Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit, Team* team = nullptr);
+// A list rounded from its last fractions (exact/rounding.h) within limit
+// steps, taken into best and o.found when shorter.
+void relax_round(const Group& g, const Relaxation& r, uint64_t limit, Outcome& o, std::vector<CellState>& best);
 
 // The split bound (exact/split.cpp): a cell's change noted in its part,
 // the node's check with the triangle to branch on, and a group's split.
 bool split_note(Search& s, int32_t v, CellState w);
 int32_t split_pick(Search& s, size_t since, bool& ok);
 Split best_split(const Group& g, uint64_t limit, uint64_t& used);
+
+// The strip's programme (exact/stripping.cpp): the fewest of a narrow
+// group within limit steps, with a list of them in best; false, with its
+// look counted in o.steps, when the group is too wide.
+bool strip_count(const Group& g, uint64_t limit, Outcome& o, std::vector<CellState>& best);
+// And where a group of at least options.strip_from triangles is narrow in
+// the order of its positions, its answer within the group's budget,
+// appended to positions; false, with the look counted in o.steps, when
+// it is not.
+bool strip_answer(const Group& g, const ExactOptions& options, Outcome& o, std::vector<int32_t>& positions);
 
 // The branch loop (exact/branch.cpp): a list within the budget from the
 // decisions so far, in out. The second phase (exact/witness.cpp): the

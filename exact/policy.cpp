@@ -23,6 +23,7 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
   o.lower = root_bound(g);
   o.steps = used + 1 + g.tri.size();
   o.found = size;
+  if (o.lower < o.found && strip_count(g, limit, o, best)) return o;
   std::vector<CellState> found;
   if (relax && o.lower < o.found) {
     // The relaxation's bound is close: ask for it, and one more each time
@@ -31,6 +32,7 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
     RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
     o.steps += b.work;
     o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
+    if (o.lower < o.found) relax_round(g, *relax, limit, o, best);
     while (o.lower < o.found) {
       Search s = start_search(g, o.lower, limit, o.steps, false, relax);
       Found r = search(s, found, kAll);
@@ -153,7 +155,7 @@ Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, s
     if (o.solved || trial == limit) return o;
     used = o.steps;
   }
-  Relaxation relax = relaxation_of(g, used, limit);
+  Relaxation relax = relaxation_of(g, used, limit, opt.team);
   return solve_with(g, limit, used, opt.memo_from, &relax, positions, shortest);
 }
 
@@ -195,9 +197,13 @@ Outcome solve_split_first(const Group& g, const ExactOptions& opt, std::vector<i
 
 Outcome solve_group(const Group& g, const ExactOptions& opt, std::vector<int32_t>& positions,
                     std::vector<int32_t>* shortest) {
+  Outcome strip;
+  if (strip_answer(g, opt, strip, positions)) return strip;
   // The split bound where it may answer (exact/partition.h).
-  if (g.tri.size() >= opt.split_from) return solve_split_first(g, opt, positions, shortest);
-  return solve_unsplit(g, opt.group_steps, opt, positions, shortest);
+  Outcome o = g.tri.size() >= opt.split_from ? solve_split_first(g, opt, positions, shortest)
+                                             : solve_unsplit(g, opt.group_steps, opt, positions, shortest);
+  o.steps += strip.steps;
+  return o;
 }
 
 }  // namespace tri::exact

@@ -69,6 +69,9 @@ struct ExactTuning {
   // taken as 1 and those below it raised to it: short walks, found sooner,
   // against cuts through many cells near 0.
   double engine_whole = 0.1;
+  // Rows from which a solve shares its passes with the threads idle at the
+  // end of a run: below, waking them costs more than the pass.
+  size_t engine_team_from = 4096;
   // A fraction this close to 0 or 1 counts as whole (branching, cuts).
   double whole = 1e-6;
 
@@ -94,6 +97,41 @@ struct ExactTuning {
   // Passes a question gets near the cells just decided before a search
   // from every cell.
   uint64_t question_passes = 4;
+
+  // --- The strip's dynamic programme (exact/strip.h) ---
+  // Triangles from which a group's first phase tries it, the frontier's
+  // cells at most (its table has 2^that states), the bits of its way back
+  // at most (memory), and its work at most, in passes over the group: the
+  // exact fewest of a snake or band at once against a look at the
+  // frontier of a group that is no strip.
+  size_t strip_from = 200;
+  int32_t strip_widest = 20;
+  uint64_t strip_bits = uint64_t(1) << 28;
+  uint64_t strip_passes = 2000;
+  // Its table updates per step: about a search step's time.
+  uint64_t strip_updates = 32;
+  // The rounding's windows (exact/rounding.h): their cells, each size in
+  // turn, the rounds over the group at most, and their steps at most in
+  // passes over it: a shorter list against the rounds' time on a group
+  // whose list is already short.
+  std::array<int32_t, 2> window_cells = {100, 150};
+  int window_rounds = 6;
+  uint64_t window_passes = 1000;
+  // A window's steps at most per cell: its frontier's width (a table of
+  // 2^width states per cell), and more than a few thousand states cost
+  // more time per update than they are counted.
+  uint64_t window_steps = 128;
+  // --- The second phase's bounds (exact/witness.cpp) ---
+  // Iterations of the relaxation's solve with a question's cell kept,
+  // before the question's search from every cell, at most, and the share
+  // of the steps left it may take at most: a question settled by the bound
+  // against the iterations lost where the bound falls short.
+  int32_t refute_iterations = 20000;
+  uint64_t refute_share = 2;
+  // Passes below which a question's no is followed by the cells the
+  // relaxation's last prices decide rather than by a new solve: solves
+  // that decide little after easy questions against cells decided later.
+  uint64_t fix_passes = 500;
 };
 
 inline constexpr ExactTuning kTuning{};

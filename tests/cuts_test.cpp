@@ -8,45 +8,19 @@
 #include <random>
 
 #include "exact/cuts.h"
-#include "lattice/walk.h"
+#include "tests/patch.h"
 
 using namespace tri;
 
 namespace {
 
-struct Patch {
-  std::vector<std::array<int32_t, 3>> tri;
-  std::vector<int32_t> first, list;
-  int32_t cells = 0;
-};
-
-// The cells of a w by h parallelogram kept with probability keep, and their
-// triangles: (x, y), (x + 1, y), (x, y + 1) and (x + 1, y), (x, y + 1),
-// (x + 1, y + 1).
-Patch patch(std::mt19937& rng, int w, int h, double keep) {
-  std::map<std::pair<int, int>, int32_t> id;
-  Patch p;
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (std::uniform_real_distribution<double>(0, 1)(rng) < keep) id[{x, y}] = p.cells++;
-  auto at = [&](int x, int y) { auto it = id.find({x, y}); return it == id.end() ? -1 : it->second; };
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y) {
-      int32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
-      if (a >= 0 && b >= 0 && c >= 0) p.tri.push_back({a, b, c});
-      if (b >= 0 && c >= 0 && d >= 0) p.tri.push_back({b, c, d});
-    }
-  Lists<> of = triangles_of_cells(size_t(p.cells), p.tri);
-  p.first = std::move(of.first);
-  p.list = std::move(of.items);
-  return p;
-}
+using Patch = TriPatch;
 
 TEST(Cuts, HoldForEveryListAndCutTheirFractions) {
   std::mt19937 rng(41);
   size_t cuts_seen = 0;
   for (int round = 0; round < 300; ++round) {
-    Patch p = patch(rng, 4, 4, 0.8);
+    Patch p = tri_patch(rng, 4, 4, 0.8);
     if (p.cells == 0) continue;
     // Halves everywhere, as on an odd cycle, or random fractions.
     std::vector<double> x(size_t(p.cells), 0.5);
@@ -79,7 +53,7 @@ TEST(Cuts, HoldForEveryListAndCutTheirFractions) {
 TEST(Cuts, EndOnFractionsBelowZeroOrNaN) {
   std::mt19937 rng(43);
   for (int round = 0; round < 20; ++round) {
-    Patch p = patch(rng, 12, 12, 1.0);
+    Patch p = tri_patch(rng, 12, 12, 1.0);
     std::vector<double> x(size_t(p.cells), 0.5);
     for (double& v : x)
       if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) v = -1e-7;

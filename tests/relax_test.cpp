@@ -12,43 +12,13 @@
 #include "exact/engine.h"
 #include "exact/relax.h"
 #include "exact/search.h"
-#include "lattice/walk.h"
+#include "tests/patch.h"
 
 using namespace tri;
 
 namespace {
 
-struct Patch {
-  std::vector<Cell> xy;
-  std::vector<std::array<int32_t, 3>> tri;
-  std::vector<int32_t> first, list;
-  int32_t cells = 0;
-};
-
-// The cells of a w by h parallelogram kept with probability keep, and their
-// triangles: (x, y), (x + 1, y), (x, y + 1) and (x + 1, y), (x, y + 1),
-// (x + 1, y + 1).
-Patch patch(std::mt19937& rng, int w, int h, double keep) {
-  std::map<std::pair<int, int>, int32_t> id;
-  Patch p;
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (std::uniform_real_distribution<double>(0, 1)(rng) < keep) id[{x, y}] = p.cells++, p.xy.push_back({x, y});
-  auto at = [&](int x, int y) {
-    auto it = id.find({x, y});
-    return it == id.end() ? -1 : it->second;
-  };
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y) {
-      int32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
-      if (a >= 0 && b >= 0 && c >= 0) p.tri.push_back({a, b, c});
-      if (b >= 0 && c >= 0 && d >= 0) p.tri.push_back({b, c, d});
-    }
-  Lists<> of = triangles_of_cells(size_t(p.cells), p.tri);
-  p.first = std::move(of.first);
-  p.list = std::move(of.items);
-  return p;
-}
+using Patch = TriPatch;
 
 // Every list (a mask of deleted cells) that agrees with the states.
 template <class F>
@@ -78,7 +48,7 @@ TEST(Relax, BoundAndDecisionsHoldForEveryList) {
     std::mt19937 rng(53);
     int bounded = 0, decided = 0;
     for (int round = 0; round < 240; ++round) {
-      Patch p = patch(rng, 4, 4, 0.85);
+      Patch p = tri_patch(rng, 4, 4, 0.85);
       if (p.tri.empty()) continue;
       Relaxation r = make_relaxation(p.cells, p.tri, solver);
       if (round % 2) relax_strengthen(r, p.tri, p.first, p.list);
@@ -115,7 +85,7 @@ TEST(Relax, BoundAndDecisionsHoldForEveryList) {
 TEST(Relax, WarmSolvesMeetColdOnes) {
   std::mt19937 rng(59);
   for (int round = 0; round < 6; ++round) {
-    Patch p = patch(rng, 14, 14, round < 3 ? 1.0 : 0.9);
+    Patch p = tri_patch(rng, 14, 14, round < 3 ? 1.0 : 0.9);
     Relaxation r = make_relaxation(p.cells, p.tri);
     relax_strengthen(r, p.tri, p.first, p.list);
     EngineStop close;
@@ -149,7 +119,7 @@ TEST(Relax, WarmSolvesMeetColdOnes) {
 TEST(Relax, AWarmSolveStartsAtTheBoundProven) {
   std::mt19937 rng(61);
   for (int round = 0; round < 6; ++round) {
-    Patch p = patch(rng, 16, 16, round < 2 ? 1.0 : 0.85);
+    Patch p = tri_patch(rng, 16, 16, round < 2 ? 1.0 : 0.85);
     Relaxation r = make_relaxation(p.cells, p.tri);
     std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
     for (int k = 0; k < round; ++k) status[rng() % size_t(p.cells)] = CellState::kKept;
@@ -171,7 +141,7 @@ TEST(Relax, TheSearchIsTheSameOnEveryThreadCount) {
   std::mt19937 rng(67);
   std::vector<Cell> xy;
   for (int g = 0; g < 6; ++g) {
-    Patch p = patch(rng, 16, 16, 0.88);
+    Patch p = tri_patch(rng, 16, 16, 0.88);
     for (Cell c : p.xy) xy.push_back({c.x + 40 * g, c.y});
   }
   ExactOptions opt;

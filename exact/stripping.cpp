@@ -1,0 +1,39 @@
+// The search's use of the strip's programme (exact/strip.h): where a
+// group is narrow in the order of its positions, its answer at once;
+// where it is narrow from an end, its fewest cells and a list of them. At
+// most a few thousand passes over the group; a wide group costs a look at
+// its frontier, a few passes.
+#include "exact/internal.h"
+
+#include <algorithm>
+
+#include "exact/strip.h"
+
+namespace tri::exact {
+
+bool strip_count(const Group& g, uint64_t limit, Outcome& o, std::vector<CellState>& best) {
+  if (g.tri.size() < kTuning.strip_from || o.steps >= limit) return false;
+  uint64_t most = std::min(limit - o.steps, kTuning.strip_passes * (1 + g.tri.size()));
+  StripResult r = strip_fewest(g.tri, g.first, g.list, most);
+  o.steps += r.work;
+  if (!r.done) return false;
+  for (size_t c = 0; c < g.pos.size(); ++c) best[c] = r.del[c] ? kDeleted : kOpen;
+  o.found = o.lower = r.fewest;
+  o.solved = true;
+  return true;
+}
+
+bool strip_answer(const Group& g, const ExactOptions& opt, Outcome& o, std::vector<int32_t>& positions) {
+  if (g.tri.size() < opt.strip_from) return false;
+  uint64_t most = std::min(opt.group_steps, kTuning.strip_passes * (1 + g.tri.size()));
+  StripResult r = strip_first(g.tri, g.first, g.list, most);
+  o.steps += r.work;
+  if (!r.done) return false;
+  for (size_t c = 0; c < g.pos.size(); ++c)
+    if (r.del[c]) positions.push_back(g.pos[c]);
+  o.found = o.lower = r.fewest;
+  o.solved = true;
+  return true;
+}
+
+}  // namespace tri::exact

@@ -1,0 +1,148 @@
+// The strip's programme against every list of small patches (the fewest,
+// and along the cells' own order the first list of the fewest), its two
+// orders against each other and the exact search on long narrow strips,
+// and its refusal of wide ones; the rounding of fractions with its windows
+// solved by it.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "exact/rounding.h"
+#include "exact/search.h"
+#include "exact/strip.h"
+#include "tests/patch.h"
+
+using namespace tri;
+
+namespace {
+
+bool hits_all(const TriPatch& p, const std::vector<uint8_t>& del) {
+  for (const auto& t : p.tri)
+    if (!del[size_t(t[0])] && !del[size_t(t[1])] && !del[size_t(t[2])]) return false;
+  return true;
+}
+
+int32_t count(const std::vector<uint8_t>& del) {
+  int32_t n = 0;
+  for (uint8_t d : del) n += d;
+  return n;
+}
+
+TEST(Strip, MatchesEveryListOfSmallPatches) {
+  struct Case {
+    int w, h;
+    double keep;
+  };
+  std::mt19937 rng(47);
+  int seen = 0;
+  for (auto [w, h, keep] : {Case{4, 4, 1.0}, Case{4, 5, 0.85}, Case{2, 10, 1.0}, Case{3, 6, 0.9}, Case{5, 4, 0.7}})
+    for (int round = 0; round < 12; ++round) {
+      TriPatch p = tri_patch(rng, w, h, keep);
+      ASSERT_LE(p.cells, 20);
+      // The fewest, and the first list of them when cell 0 counts most:
+      // the lowest cell where two lists differ is kept by the first.
+      int32_t fewest = p.cells + 1;
+      uint32_t best = 0;
+      for (uint32_t mask = 0; mask < (1u << p.cells); ++mask) {
+        bool meets = true;
+        for (const auto& t : p.tri) meets = meets && (((mask >> t[0]) | (mask >> t[1]) | (mask >> t[2])) & 1);
+        if (!meets) continue;
+        int32_t n = __builtin_popcount(mask);
+        uint32_t low = (mask ^ best) & (~(mask ^ best) + 1);
+        if (n < fewest || (n == fewest && !(mask & low))) fewest = n, best = mask;
+      }
+      StripResult any = strip_fewest(p.tri, p.first, p.list, UINT64_MAX);
+      StripResult first = strip_first(p.tri, p.first, p.list, UINT64_MAX);
+      ASSERT_TRUE(any.done && first.done);
+      EXPECT_EQ(any.fewest, fewest) << w << "x" << h << " round " << round;
+      EXPECT_EQ(first.fewest, fewest) << w << "x" << h << " round " << round;
+      EXPECT_TRUE(hits_all(p, any.del));
+      EXPECT_EQ(count(any.del), fewest);
+      for (int32_t c = 0; c < p.cells; ++c) ASSERT_EQ(first.del[size_t(c)], (best >> c) & 1) << "cell " << c;
+      seen += !p.tri.empty();
+    }
+  EXPECT_GT(seen, 50);
+}
+
+// Long strips, numbered across them: both orders find the same fewest,
+// each with a list that hits every triangle, and along the positions the
+// search's answer, which it then gives.
+TEST(Strip, AgreesWithTheSearchAlongStrips) {
+  struct Case {
+    int w, h;
+    double keep;
+  };
+  std::mt19937 rng(53);
+  for (auto [w, h, keep] : {Case{60, 2, 1.0}, Case{50, 3, 0.95}, Case{40, 4, 1.0}, Case{40, 4, 0.9}, Case{30, 5, 0.92}})
+    for (int round = 0; round < 3; ++round) {
+      TriPatch p = tri_patch(rng, w, h, keep);
+      StripResult any = strip_fewest(p.tri, p.first, p.list, UINT64_MAX);
+      StripResult first = strip_first(p.tri, p.first, p.list, UINT64_MAX);
+      ASSERT_TRUE(any.done && first.done);
+      EXPECT_EQ(any.fewest, first.fewest);
+      EXPECT_TRUE(hits_all(p, any.del));
+      EXPECT_TRUE(hits_all(p, first.del));
+      EXPECT_EQ(count(first.del), first.fewest);
+      ExactResult plain = exact_cover(p.xy, {.group_steps = 1'000'000'000, .split_from = SIZE_MAX,
+                                             .strip_from = SIZE_MAX});
+      ExactResult got = exact_cover(p.xy, {.group_steps = 1'000'000'000, .strip_from = 0});
+      ASSERT_TRUE(plain.solved && got.solved);
+      EXPECT_EQ(plain.found, first.fewest);
+      EXPECT_EQ(got.positions, plain.positions) << w << "x" << h << " round " << round;
+      EXPECT_NE(got.steps, plain.steps);  // the strip answered
+    }
+}
+
+// A patch wider than the frontier allows, or a budget smaller than the
+// tables, is refused after a look at the order alone.
+TEST(Strip, RefusesWideGroupsAfterALook) {
+  std::mt19937 rng(59);
+  TriPatch wide = tri_patch(rng, 30, 30, 1.0);
+  uint64_t look = 10 * (wide.first.size() + 3 * wide.tri.size());
+  for (auto solve : {strip_fewest, strip_first}) {
+    StripResult r = solve(wide.tri, wide.first, wide.list, UINT64_MAX);
+    EXPECT_FALSE(r.done);
+    EXPECT_LT(r.work, look);
+  }
+  TriPatch narrow = tri_patch(rng, 200, 3, 1.0);
+  for (auto solve : {strip_fewest, strip_first}) {
+    StripResult full = solve(narrow.tri, narrow.first, narrow.list, UINT64_MAX);
+    ASSERT_TRUE(full.done);
+    StripResult cut = solve(narrow.tri, narrow.first, narrow.list, full.work - 1);
+    EXPECT_FALSE(cut.done);
+    EXPECT_LT(cut.work, full.work);
+  }
+}
+
+// Whatever the fractions, the rounded list hits every triangle, is no
+// shorter than the fewest, and where the whole patch (connected) fits in
+// a window reaches the fewest; with the windows' work spent, only the rounding's
+// list is left, valid all the same.
+TEST(Rounding, HitsEveryTriangleAndReachesTheFewestOfAWindow) {
+  struct Case {
+    int w, h;
+    double keep;
+  };
+  std::mt19937 rng(61);
+  for (auto [w, h, keep] : {Case{9, 9, 1.0}, Case{10, 10, 0.85}, Case{30, 3, 1.0}, Case{40, 40, 0.9}})
+    for (int round = 0; round < 6; ++round) {
+      TriPatch p = tri_patch(rng, w, h, keep);
+      std::vector<double> x(size_t(p.cells), 0.5);
+      if (round % 2)
+        for (double& v : x) v = std::uniform_real_distribution<double>(0, 1)(rng);
+      StripResult exact = strip_fewest(p.tri, p.first, p.list, UINT64_MAX);
+      for (uint64_t most : {uint64_t(0), UINT64_MAX}) {
+        uint64_t work = 0;
+        std::vector<uint8_t> del = round_cover(p.tri, p.first, p.list, x, exact.done ? exact.fewest : 0, most, work);
+        EXPECT_TRUE(hits_all(p, del));
+        EXPECT_GT(work, 0u);
+        if (!exact.done) continue;
+        EXPECT_GE(count(del), exact.fewest);
+        if (most > 0 && keep == 1.0 && p.cells <= 100) {
+          EXPECT_EQ(count(del), exact.fewest) << w << "x" << h << " round " << round;
+        }
+      }
+    }
+}
+
+}  // namespace
