@@ -63,9 +63,10 @@ std::vector<Cell> numbered(const Incidence& inc);
 // The removal list in removal order: the single rule (by_class false) or the
 // class rule, whose ties between classes go to the greatest class number.
 // cells is the list inc was built from. Reports the triangles killed to
-// progress, if given.
+// progress, if given. threads above 1 runs the class rule's phases in
+// parts.
 std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class,
-                            Progress* progress = nullptr);
+                            Progress* progress = nullptr, unsigned threads = 1);
 
 // The cover strategy of the reference solver: the class rule.
 std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);

@@ -184,6 +184,28 @@ TEST(Cover, FarPatchesMatchTheLiteralLoop) {
   }
 }
 
+// The class rule's phases in parts on the threads: lists large enough to
+// be cut, dense and patchy, bitmaps and far boxes, in every order, for
+// thread counts whose parts end anywhere in a row; the cells a row from a
+// part's end are lowered by two parts.
+TEST(Cover, ClassRuleInPartsMatchesTheLiteralLoop) {
+  std::mt19937 rng(53);
+  const Patch shapes[] = {{60, 60, 0, 0}, {200, 30, 300, 0}, {40, 40, 100, 0}};
+  for (int round = 0; round < 12; ++round) {
+    const Patch& shape = shapes[round % 3];
+    size_t n = size_t(shape.w * shape.h) * (3 + rng() % 2) / 4;
+    std::vector<Cell> drawn = round % 4 == 3 ? far_cells(rng, n, shape) : random_cells(rng, n, shape);
+    for (const std::vector<Cell>& cells : orders(drawn)) {
+      LiteralIncidence lit = literal_build(cells);
+      std::vector<Cell> want = literal_cover(lit, true);
+      for (unsigned threads : {2u, 3u, 7u}) {
+        Incidence inc = build_incidence(cells, threads);
+        ASSERT_EQ(run_cover(inc, cells, true, nullptr, threads), want) << round << " " << threads;
+      }
+    }
+  }
+}
+
 TEST(Cover, Numbering) {
   struct Row {
     std::vector<Cell> in, cell_of;
