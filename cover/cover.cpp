@@ -119,7 +119,7 @@ uint64_t key_of(const Incidence& inc, size_t sp) {
 
 // The cell whose call is key k: corner k % 3 of shape k % 6 / 3 at the
 // anchor listed at k / 6.
-Cell cell_of_key(const std::vector<Cell>& cells, uint64_t k) {
+Cell cell_of_key(const Cell* cells, uint64_t k) {
   Cell p = cells[size_t(k / 6)];
   unsigned r = unsigned(k % 6);
   if (r % 3) around(p, int(3 * (r / 3) + r % 3 - 1), p);
@@ -389,6 +389,38 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
   // most there can be, whose pages are touched only as the list grows.
   std::vector<Cell> removed;
   removed.reserve(size_t(std::min<uint64_t>(inc.triangles, D - members[0][0] - members[1][0] - members[2][0])));
+  // The phase's picks onto the list in key order, clearing their bits; with
+  // threads, the words lo..hi in parts, each counted first so that it knows
+  // where its cells go.
+  auto read_back = [&] {
+    size_t from = lo, to = std::min(hi + 1, picked.size());
+    lo = picked.size(), hi = 0;
+    if (from >= to) return;
+    size_t parts = threads > 1 && to - from >= 4096 ? threads : 1;
+    std::vector<size_t> at(parts + 1, 0);
+    uint64_t* bits = picked.data();
+    const Cell* list = cells.data();
+    size_t listed_cells = cells.size();
+    in_parts(parts, threads, [bits, from, to, parts, &at](size_t p, size_t) {
+      size_t n = 0;
+      for (size_t i = from + (to - from) * p / parts; i < from + (to - from) * (p + 1) / parts; ++i) n += size_t(popcount64(bits[i]));
+      at[p + 1] = n;
+    });
+    for (size_t p = 0; p < parts; ++p) at[p + 1] += at[p];
+    size_t start = removed.size();
+    removed.resize(start + at[parts]);
+    Cell* out = removed.data() + start;
+    in_parts(parts, threads, [bits, from, to, parts, &at, out, list, listed_cells](size_t p, size_t) {
+      Cell* o = out + at[p];
+      for (size_t i = from + (to - from) * p / parts, end = from + (to - from) * (p + 1) / parts; i < end; ++i) {
+        if (i + 8 < end) __builtin_prefetch(&list[std::min(listed_cells - 1, (i + 8) * 64 / 6)]);
+        for (uint64_t m = bits[i]; m; m &= m - 1) {
+          *o++ = cell_of_key(list, i * 64 + size_t(std::countr_zero(m)));
+        }
+        bits[i] = 0;
+      }
+    });
+  };
   for (unsigned k = 6; k >= 1; --k) {
     for (int g = by_class ? 2 : 0; g >= 0; --g) {
       auto left = [&] { return by_class ? members[g][k] : members[0][k] + members[1][k] + members[2][k]; };
@@ -428,12 +460,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
           }
         }
       }
-      for (size_t i = lo; i <= hi && i < picked.size(); ++i) {
-        if (i + 8 < picked.size()) __builtin_prefetch(&cells[std::min(cells.size() - 1, (i + 8) * 64 / 6)]);
-        for (uint64_t m = picked[i]; m; m &= m - 1) removed.push_back(cell_of_key(cells, i * 64 + size_t(std::countr_zero(m))));
-        picked[i] = 0;
-      }
-      lo = picked.size(), hi = 0;
+      read_back();
     }
   }
   return removed;

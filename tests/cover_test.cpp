@@ -206,6 +206,24 @@ TEST(Cover, ClassRuleInPartsMatchesTheLiteralLoop) {
   }
 }
 
+// Lists long enough that the picks are read back in parts on the threads
+// (the key bitmap's words cut anywhere), both rules, in two orders.
+TEST(Cover, PicksReadBackInPartsMatchTheLiteralLoop) {
+  std::mt19937 rng(59);
+  std::vector<Cell> drawn = random_cells(rng, 50000, {260, 260, 500, 0});
+  std::vector<std::vector<Cell>> lists = orders(drawn);
+  for (size_t o : {size_t{0}, size_t{2}}) {
+    LiteralIncidence lit = literal_build(lists[o]);
+    for (bool by_class : {false, true}) {
+      std::vector<Cell> want = literal_cover(lit, by_class);
+      for (unsigned threads : {3u, 8u}) {
+        Incidence inc = build_incidence(lists[o], threads);
+        ASSERT_EQ(run_cover(inc, lists[o], by_class, nullptr, threads), want) << o << " " << by_class << " " << threads;
+      }
+    }
+  }
+}
+
 TEST(Cover, Numbering) {
   struct Row {
     std::vector<Cell> in, cell_of;
