@@ -208,10 +208,48 @@ void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
   st.entries = entries;
 }
 
+// ascending for a single bitmap, its columns cut into parts on the
+// threads: each part reads its columns of every row, counts them per
+// column, and once every count is known places them.
+std::vector<Cell> ascending_in_parts(const CellSet& set, const std::vector<uint64_t>& bitmap, size_t total,
+                                     unsigned threads) {
+  const size_t stride = size_t(set.stride), rows = size_t(set.rows);
+  const uint64_t* words = bitmap.data();
+  // Calls f(row, column) for the bits of columns c0..c1-1, by rows.
+  auto each = [words, stride, rows](size_t c0, size_t c1, auto&& f) {
+    for (size_t r = 0; r < rows; ++r) {
+      size_t from = r * stride + c0, to = r * stride + c1;
+      for (size_t i = from >> 6; i <= (to - 1) >> 6; ++i) {
+        uint64_t w = words[i];
+        if (i == from >> 6) w &= ~uint64_t{0} << (from & 63);
+        if (i == (to - 1) >> 6) w &= ~uint64_t{0} >> (63 - ((to - 1) & 63));
+        for (; w; w &= w - 1) f(r, i * 64 + size_t(std::countr_zero(w)) - r * stride);
+      }
+    }
+  };
+  size_t parts = std::max<size_t>(1, std::min<size_t>(threads, stride));
+  std::vector<size_t> first(stride + 1, 0);
+  size_t* at = first.data();
+  in_parts(parts, threads, [each, at, stride, parts](size_t p, size_t) {
+    each(stride * p / parts, stride * (p + 1) / parts, [at](size_t, size_t c) { ++at[c + 1]; });
+  });
+  for (size_t c = 0; c < stride; ++c) first[c + 1] += first[c];
+  std::vector<Cell> out(total);
+  Cell* cells = out.data();
+  const int64_t x0 = set.x0, y0 = set.y0;
+  in_parts(parts, threads, [each, at, cells, stride, parts, x0, y0](size_t p, size_t) {
+    size_t c0 = stride * p / parts, c1 = stride * (p + 1) / parts;
+    std::vector<size_t> fill(at + c0, at + c1);
+    each(c0, c1, [&](size_t r, size_t c) { cells[fill[c - c0]++] = Cell{int32_t(x0 + int64_t(c)), int32_t(y0 + int64_t(r))}; });
+  });
+  return out;
+}
+
 // The cells of a bitmap laid out as the set's words, ascending.
-std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& words) {
+std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& words, unsigned threads) {
   size_t total = 0;
   for (uint64_t w : words) total += size_t(popcount64(w));
+  if (set.direct && threads > 1 && set.stride <= 4 * total + 4096) return ascending_in_parts(set, words, total, threads);
   std::vector<Cell> out;
   const Box one{set.x0, set.y0, set.stride, set.rows, 0, 0};
   const Box* boxes = set.direct ? &one : set.boxes.data();
@@ -425,7 +463,7 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threa
         std::atomic_ref<uint64_t>(out[b >> 6]).fetch_or(m, std::memory_order_relaxed);
     }
   });
-  return ascending(s.set, removed);
+  return ascending(s.set, removed, threads);
 }
 
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {

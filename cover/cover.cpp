@@ -119,7 +119,7 @@ uint64_t key_of(const Incidence& inc, size_t sp) {
 
 // The cell whose call is key k: corner k % 3 of shape k % 6 / 3 at the
 // anchor listed at k / 6.
-Cell cell_of_key(const std::vector<Cell>& cells, uint64_t k) {
+Cell cell_of_key(const Cell* cells, uint64_t k) {
   Cell p = cells[size_t(k / 6)];
   unsigned r = unsigned(k % 6);
   if (r % 3) around(p, int(3 * (r / 3) + r % 3 - 1), p);
@@ -236,7 +236,8 @@ std::vector<Cell> numbered(const Incidence& inc) {
   return out;
 }
 
-std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class, Progress* progress) {
+std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class, Progress* progress,
+                            unsigned threads) {
   const CellSet& s = inc.set;
   size_t D = inc.live.size();
   // The slot arrays by address: the loop's byte stores could otherwise be
@@ -312,22 +313,127 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
       pick(sp, nb);
     }
   };
+  // Class rule in parts on the threads: a phase picks every member of its
+  // class that has its count when the phase begins, and a pick changes only
+  // cells of the other two classes, so the parts' picks leave the same
+  // state in any order. The parts first list their members (reading only),
+  // then pick them. A cell within margin slots (a row) of a part's ends may
+  // be lowered by the next part as well: there the change is atomic.
+  const size_t margin = size_t(s.stride) + 2;
+  const bool shared = by_class && threads > 1 && strided(s) && D / threads > 4 * margin;
+  std::vector<std::vector<uint32_t>> listed(shared ? threads : 0);
+  auto phase_in_parts = [&](unsigned k, unsigned g) {
+    const uint8_t want = uint8_t(k * 4 + g);
+    const size_t parts = threads;
+    std::vector<size_t> bound(parts + 1, D);
+    for (size_t p = 0; p < parts; ++p) bound[p] = (D * p / parts) & ~size_t{63};  // whole blocks of 64 tags
+    in_parts(parts, threads, [&, want](size_t p, size_t) {
+      std::vector<uint32_t>& l = listed[p];
+      l.clear();
+      for (size_t at = bound[p]; at < bound[p + 1]; at += 64)
+        for (uint64_t m = match64(tag + at, 0xff, want); m; m &= m - 1)
+          if (size_t sp = at + size_t(std::countr_zero(m)); sp < D) l.push_back(uint32_t(sp));
+    });
+    struct Sums {
+      uint64_t killed = 0;
+      int64_t moved[3][7] = {};
+      size_t lo = ~size_t{0}, hi = 0;
+    };
+    std::vector<Sums> sums(parts);
+    in_parts(parts, threads, [&, k, g](size_t p, size_t) {
+      Sums o;
+      const size_t from = bound[p], to = bound[p + 1];
+      const int32_t* base = s.base.data();
+      const uint64_t* words = s.words.data();
+      uint64_t* bits = picked.data();
+      auto drop = [&](size_t q, unsigned t) {  // q loses its live triangle at bit t
+        uint8_t was;
+        if (q >= from + margin && q + margin < to) {
+          live[q] = uint8_t(live[q] & ~(1u << t));
+          was = tag[q], tag[q] = uint8_t(was - 4);
+        } else {
+          std::atomic_ref<uint8_t>(live[q]).fetch_and(uint8_t(~(1u << t)), std::memory_order_relaxed);
+          was = std::atomic_ref<uint8_t>(tag[q]).fetch_sub(uint8_t(4), std::memory_order_relaxed);
+        }
+        --o.moved[was & 3][was >> 2], ++o.moved[was & 3][(was >> 2) - 1];
+      };
+      size_t w = size_t(std::upper_bound(base, base + s.words.size(), int32_t(from)) - base) - 1;
+      for (uint32_t sp : listed[p]) {
+        while (w + 1 < s.words.size() && size_t(base[w + 1]) <= sp) ++w;
+        size_t b = w * 64 + select_bit(words[w], unsigned(sp - size_t(base[w]))), nb[6];
+        sharing(sp, b, nb);
+        unsigned m = live[sp];
+        o.killed += unsigned(popcount64(m));
+        for (; m; m &= m - 1) {
+          int d = std::countr_zero(m);
+          drop(nb[d], unsigned((d + 2) % 6));
+          drop(nb[(d + 1) % 6], unsigned((d + 4) % 6));
+        }
+        live[sp] = 0, tag[sp] = uint8_t(g);
+        --o.moved[g][k], ++o.moved[g][0];
+        uint64_t kk = key_at(sp);
+        std::atomic_ref<uint64_t>(bits[kk >> 6]).fetch_or(uint64_t{1} << (kk & 63), std::memory_order_relaxed);
+        o.lo = std::min(o.lo, size_t(kk >> 6)), o.hi = std::max(o.hi, size_t(kk >> 6));
+      }
+      sums[p] = o;
+    });
+    for (const Sums& o : sums) {
+      killed += o.killed;
+      for (int c = 0; c < 3; ++c)
+        for (int j = 0; j < 7; ++j) members[c][j] = uint64_t(int64_t(members[c][j]) + o.moved[c][j]);
+      if (o.lo <= o.hi) lo = std::min(lo, o.lo), hi = std::max(hi, o.hi);
+    }
+    progress_at(progress, killed);
+  };
   // Every pick kills a triangle and holds a triangle's cell: room for the
   // most there can be, whose pages are touched only as the list grows.
   std::vector<Cell> removed;
   removed.reserve(size_t(std::min<uint64_t>(inc.triangles, D - members[0][0] - members[1][0] - members[2][0])));
+  // The phase's picks onto the list in key order, clearing their bits; with
+  // threads, the words lo..hi in parts, each counted first so that it knows
+  // where its cells go.
+  auto read_back = [&] {
+    size_t from = lo, to = std::min(hi + 1, picked.size());
+    lo = picked.size(), hi = 0;
+    if (from >= to) return;
+    size_t parts = threads > 1 && to - from >= 4096 ? threads : 1;
+    std::vector<size_t> at(parts + 1, 0);
+    uint64_t* bits = picked.data();
+    const Cell* list = cells.data();
+    size_t listed_cells = cells.size();
+    in_parts(parts, threads, [bits, from, to, parts, &at](size_t p, size_t) {
+      size_t n = 0;
+      for (size_t i = from + (to - from) * p / parts; i < from + (to - from) * (p + 1) / parts; ++i) n += size_t(popcount64(bits[i]));
+      at[p + 1] = n;
+    });
+    for (size_t p = 0; p < parts; ++p) at[p + 1] += at[p];
+    size_t start = removed.size();
+    removed.resize(start + at[parts]);
+    Cell* out = removed.data() + start;
+    in_parts(parts, threads, [bits, from, to, parts, &at, out, list, listed_cells](size_t p, size_t) {
+      Cell* o = out + at[p];
+      for (size_t i = from + (to - from) * p / parts, end = from + (to - from) * (p + 1) / parts; i < end; ++i) {
+        if (i + 8 < end) __builtin_prefetch(&list[std::min(listed_cells - 1, (i + 8) * 64 / 6)]);
+        for (uint64_t m = bits[i]; m; m &= m - 1) {
+          *o++ = cell_of_key(list, i * 64 + size_t(std::countr_zero(m)));
+        }
+        bits[i] = 0;
+      }
+    });
+  };
   for (unsigned k = 6; k >= 1; --k) {
     for (int g = by_class ? 2 : 0; g >= 0; --g) {
       auto left = [&] { return by_class ? members[g][k] : members[0][k] + members[1][k] + members[2][k]; };
       if (!left()) continue;
       uint8_t sel = by_class ? 0xff : 0xfc, want = uint8_t(by_class ? k * 4 + unsigned(g) : k * 4);
+      if (shared) phase_in_parts(k, unsigned(g));
       // A block of 64 slots ahead: its picks' words of the key bitmap, which
       // lie anywhere unless the list is in lattice order, and the slots of
       // the row below the last pick (below), which the picks' neighbours
       // reach.
       size_t w = 0, below = 0;
       uint64_t next = match64(&tag[0], sel, want);
-      for (size_t at = 0; at < D && left(); at += 64) {
+      for (size_t at = 0; at < D && left() && !shared; at += 64) {
         uint64_t now = next;
         next = match64(&tag[at + 64], sel, want);
         for (uint64_t m = next; m; m &= m - 1) {
@@ -354,12 +460,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
           }
         }
       }
-      for (size_t i = lo; i <= hi && i < picked.size(); ++i) {
-        if (i + 8 < picked.size()) __builtin_prefetch(&cells[std::min(cells.size() - 1, (i + 8) * 64 / 6)]);
-        for (uint64_t m = picked[i]; m; m &= m - 1) removed.push_back(cell_of_key(cells, i * 64 + size_t(std::countr_zero(m))));
-        picked[i] = 0;
-      }
-      lo = picked.size(), hi = 0;
+      read_back();
     }
   }
   return removed;
@@ -367,7 +468,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
 
 std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
   Incidence inc = build_incidence(xy, threads);
-  return run_cover(inc, xy, true, progress);
+  return run_cover(inc, xy, true, progress, threads);
 }
 
 }  // namespace tri

@@ -23,14 +23,18 @@
 // under the single rule a cell is deleted when no cell before it in key
 // order that shares a live triangle with it is deleted first, which an
 // explicit stack settles in lattice order, each cell once. The picks of a
-// phase are marked in a bitmap over keys and read back in key order.
+// phase are marked in a bitmap over keys and read back in key order. A
+// class rule's phase picks the same cells in any order, so with threads its
+// parts run at once; a cell that two parts may lower (a row from a part's
+// end) is lowered atomically.
 //
 // Cost: the build reads the list once for each member's first position and
 // then runs in slot order; run_cover is a pass over the slots' counts per
 // phase plus O(1) per dying triangle and per pick, and a scan of the key
 // bitmap per phase that deleted a cell. Memory: 6 bytes per member (4 more
-// while building) and 6 bits per listed cell, beside the cell set; the list
-// itself is read again to write the answer.
+// while building, and in parts 4 per member of a phase) and 6 bits per
+// listed cell, beside the cell set; the list itself is read again to write
+// the answer.
 // Stable for library users: greedy; the incidence is the loop's own.
 #pragma once
 
@@ -63,9 +67,10 @@ std::vector<Cell> numbered(const Incidence& inc);
 // The removal list in removal order: the single rule (by_class false) or the
 // class rule, whose ties between classes go to the greatest class number.
 // cells is the list inc was built from. Reports the triangles killed to
-// progress, if given.
+// progress, if given. threads above 1 runs the class rule's phases in
+// parts.
 std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class,
-                            Progress* progress = nullptr);
+                            Progress* progress = nullptr, unsigned threads = 1);
 
 // The cover strategy of the reference solver: the class rule.
 std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);

@@ -10,7 +10,7 @@ Program solve_cover() {
           "ties to the cell numbered first, in the order of removal.\n",
           48, [](std::vector<Cell>& xy, Run& run) {
             Incidence inc = build_incidence(xy, run.threads);
-            return run_cover(inc, xy, false, run.progress);
+            return run_cover(inc, xy, false, run.progress, run.threads);
           }};
 }
 }  // namespace tri

@@ -184,6 +184,46 @@ TEST(Cover, FarPatchesMatchTheLiteralLoop) {
   }
 }
 
+// The class rule's phases in parts on the threads: lists large enough to
+// be cut, dense and patchy, bitmaps and far boxes, in every order, for
+// thread counts whose parts end anywhere in a row; the cells a row from a
+// part's end are lowered by two parts.
+TEST(Cover, ClassRuleInPartsMatchesTheLiteralLoop) {
+  std::mt19937 rng(53);
+  const Patch shapes[] = {{60, 60, 0, 0}, {200, 30, 300, 0}, {40, 40, 100, 0}};
+  for (int round = 0; round < 12; ++round) {
+    const Patch& shape = shapes[round % 3];
+    size_t n = size_t(shape.w * shape.h) * (3 + rng() % 2) / 4;
+    std::vector<Cell> drawn = round % 4 == 3 ? far_cells(rng, n, shape) : random_cells(rng, n, shape);
+    for (const std::vector<Cell>& cells : orders(drawn)) {
+      LiteralIncidence lit = literal_build(cells);
+      std::vector<Cell> want = literal_cover(lit, true);
+      for (unsigned threads : {2u, 3u, 7u}) {
+        Incidence inc = build_incidence(cells, threads);
+        ASSERT_EQ(run_cover(inc, cells, true, nullptr, threads), want) << round << " " << threads;
+      }
+    }
+  }
+}
+
+// Lists long enough that the picks are read back in parts on the threads
+// (the key bitmap's words cut anywhere), both rules, in two orders.
+TEST(Cover, PicksReadBackInPartsMatchTheLiteralLoop) {
+  std::mt19937 rng(59);
+  std::vector<Cell> drawn = random_cells(rng, 50000, {260, 260, 500, 0});
+  std::vector<std::vector<Cell>> lists = orders(drawn);
+  for (size_t o : {size_t{0}, size_t{2}}) {
+    LiteralIncidence lit = literal_build(lists[o]);
+    for (bool by_class : {false, true}) {
+      std::vector<Cell> want = literal_cover(lit, by_class);
+      for (unsigned threads : {3u, 8u}) {
+        Incidence inc = build_incidence(lists[o], threads);
+        ASSERT_EQ(run_cover(inc, lists[o], by_class, nullptr, threads), want) << o << " " << by_class << " " << threads;
+      }
+    }
+  }
+}
+
 TEST(Cover, Numbering) {
   struct Row {
     std::vector<Cell> in, cell_of;
