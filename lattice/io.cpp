@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -158,9 +159,35 @@ Instance load_instance(const std::string& path, const ReadOptions& o) {
   return in;
 }
 
-void put_answer(Writer& w, const std::vector<Cell>& cells) {
+void put_answer(Writer& w, const std::vector<Cell>& cells, unsigned threads) {
   put_count(w, cells.size());
-  for (Cell c : cells) put_cell(w, c);
+  // A long list is formatted a block a thread at a time, each into a buffer
+  // of its own, and the buffers are written in order: the same bytes.
+  constexpr size_t kBlock = size_t{1} << 16, kMost = 24;  // "-2147483648 -2147483648\n"
+  const size_t n = cells.size();
+  size_t t = std::clamp<size_t>(n / (4 * kBlock), 1, std::max(threads, 1u));
+  if (t < 2) {
+    for (Cell c : cells) put_cell(w, c);
+    return;
+  }
+  std::vector<std::vector<char>> text(t, std::vector<char>(kBlock * kMost));
+  std::vector<size_t> used(t);
+  for (size_t start = 0; start < n && !w.err; start += t * kBlock) {
+    in_parts(t, unsigned(t), [&](size_t a, size_t b) {
+      for (size_t k = a; k < b; ++k) {
+        char *out = text[k].data(), *end = out + text[k].size();
+        size_t from = std::min(n, start + k * kBlock), to = std::min(n, from + kBlock);
+        for (size_t i = from; i < to; ++i) {
+          out = std::to_chars(out, end, cells[i].x).ptr;
+          *out++ = ' ';
+          out = std::to_chars(out, end, cells[i].y).ptr;
+          *out++ = '\n';
+        }
+        used[k] = size_t(out - text[k].data());
+      }
+    });
+    for (size_t k = 0; k < t; ++k) put_bytes(w, text[k].data(), used[k]);
+  }
 }
 
 }  // namespace tri
