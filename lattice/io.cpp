@@ -60,7 +60,7 @@ void prefer_huge_pages(void* data, size_t bytes) {
 void populate(void* data, size_t bytes, unsigned threads) {
 #ifdef MADV_POPULATE_WRITE
   const size_t block = size_t{2} << 20, page = 4096;
-  if (threads < 2 || bytes < 8 * block) return;
+  if (threads < 2 || bytes < 128 * block) return;  // below 256 MB one thread faults as fast
   uintptr_t from = (uintptr_t(data) + page - 1) & ~uintptr_t(page - 1), to = (uintptr_t(data) + bytes) & ~uintptr_t(page - 1);
   size_t blocks = (to - from + block - 1) / block;
   in_parts(blocks, threads, [&](size_t a, size_t b) {
