@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -59,7 +60,7 @@ void prefer_huge_pages(void* data, size_t bytes) {
 void populate(void* data, size_t bytes, unsigned threads) {
 #ifdef MADV_POPULATE_WRITE
   const size_t block = size_t{2} << 20, page = 4096;
-  if (threads < 2 || bytes < 8 * block) return;
+  if (threads < 2 || bytes < 128 * block) return;  // below 256 MB one thread faults as fast
   uintptr_t from = (uintptr_t(data) + page - 1) & ~uintptr_t(page - 1), to = (uintptr_t(data) + bytes) & ~uintptr_t(page - 1);
   size_t blocks = (to - from + block - 1) / block;
   in_parts(blocks, threads, [&](size_t a, size_t b) {
@@ -158,9 +159,35 @@ Instance load_instance(const std::string& path, const ReadOptions& o) {
   return in;
 }
 
-void put_answer(Writer& w, const std::vector<Cell>& cells) {
+void put_answer(Writer& w, const std::vector<Cell>& cells, unsigned threads) {
   put_count(w, cells.size());
-  for (Cell c : cells) put_cell(w, c);
+  // A long list is formatted a block a thread at a time, each into a buffer
+  // of its own, and the buffers are written in order: the same bytes.
+  constexpr size_t kBlock = size_t{1} << 16, kMost = 24;  // "-2147483648 -2147483648\n"
+  const size_t n = cells.size();
+  size_t t = std::clamp<size_t>(n / (4 * kBlock), 1, std::max(threads, 1u));
+  if (t < 2) {
+    for (Cell c : cells) put_cell(w, c);
+    return;
+  }
+  std::vector<std::vector<char>> text(t, std::vector<char>(kBlock * kMost));
+  std::vector<size_t> used(t);
+  for (size_t start = 0; start < n && !w.err; start += t * kBlock) {
+    in_parts(t, unsigned(t), [&](size_t a, size_t b) {
+      for (size_t k = a; k < b; ++k) {
+        char *out = text[k].data(), *end = out + text[k].size();
+        size_t from = std::min(n, start + k * kBlock), to = std::min(n, from + kBlock);
+        for (size_t i = from; i < to; ++i) {
+          out = std::to_chars(out, end, cells[i].x).ptr;
+          *out++ = ' ';
+          out = std::to_chars(out, end, cells[i].y).ptr;
+          *out++ = '\n';
+        }
+        used[k] = size_t(out - text[k].data());
+      }
+    });
+    for (size_t k = 0; k < t; ++k) put_bytes(w, text[k].data(), used[k]);
+  }
 }
 
 }  // namespace tri

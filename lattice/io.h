@@ -78,7 +78,8 @@ inline void put_count(Writer& w, uint64_t k) {
   w.buf[w.len++] = '\n';
 }
 
-// The whole answer text; a failed write is left in w.err.
-void put_answer(Writer& w, const std::vector<Cell>& cells);
+// The whole answer text, formatted on up to that many threads when long; a
+// failed write is left in w.err.
+void put_answer(Writer& w, const std::vector<Cell>& cells, unsigned threads = 1);
 
 }  // namespace tri

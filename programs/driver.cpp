@@ -60,9 +60,9 @@ std::vector<Cell> read_instance(const Args& a, size_t bytes_per_cell, unsigned t
   return read_input(path, solver_names(path), o).cells;
 }
 
-void write_answer(const std::vector<Cell>& cells) {
+void write_answer(const std::vector<Cell>& cells, unsigned threads) {
   Writer w;
-  put_answer(w, cells);
+  put_answer(w, cells, threads);
   finish(w);
 }
 
@@ -100,7 +100,7 @@ int run(const Program& p, int argc, char** argv) {
   r.progress = progress_phase("solving", 0);
   std::vector<Cell> out = p.solve(xy, r);
   progress_phase("writing", 0);
-  write_answer(out);
+  write_answer(out, r.threads);
   progress_stop();
   if (stats) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

@@ -48,8 +48,9 @@ unsigned thread_count(const Args& a);
 // exits. bytes_per_cell sets how many cells this machine can hold.
 std::vector<Cell> read_instance(const Args& a, size_t bytes_per_cell, unsigned threads);
 
-// Writes the answer to standard output; exits with status 1 when that fails.
-void write_answer(const std::vector<Cell>& cells);
+// Writes the answer to standard output, formatted on up to that many
+// threads; exits with status 1 when that fails.
+void write_answer(const std::vector<Cell>& cells, unsigned threads = 1);
 
 std::string help_text(const Program& p);
 

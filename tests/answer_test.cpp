@@ -6,11 +6,46 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
 #include "lattice/answer.h"
+#include "lattice/io.h"
 
 using namespace tri;
 
 namespace {
+
+// The answer text of a list long enough to be formatted in blocks on
+// several threads, with a last block cut short and the extreme values:
+// the bytes of one thread, and they read back as the list.
+TEST(AnswerText, SameBytesOnEveryThreadCount) {
+  std::mt19937 rng(4);
+  std::vector<Cell> cells(1000003);
+  for (Cell& c : cells) c = {int32_t(rng()), int32_t(rng() % 2001) - 1000};
+  cells[0] = {INT32_MIN, INT32_MAX}, cells.back() = {INT32_MAX, INT32_MIN};
+  auto text = [&](unsigned threads) {
+    std::FILE* f = std::tmpfile();
+    Writer w;
+    w.fd = fileno(f);
+    put_answer(w, cells, threads);
+    flush(w);
+    EXPECT_EQ(w.err, 0);
+    std::string out;
+    ::lseek(w.fd, 0, SEEK_SET);
+    EXPECT_EQ(read_all(w.fd, out), 0);
+    std::fclose(f);
+    return out;
+  };
+  std::string one = text(1);
+  for (unsigned threads : {2u, 3u, 8u}) EXPECT_TRUE(text(threads) == one) << threads;
+  Answer a;
+  ASSERT_EQ(read_answer(one, a), "");
+  EXPECT_EQ(a.count, int64_t(cells.size()));
+  EXPECT_TRUE(a.cells == cells);
+}
 
 TEST(AnswerText, ReadsAsTheSolversWriteIt) {
   struct Row {

@@ -4,13 +4,17 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace tri {
 
-void flush(Writer& w) {
+namespace {
+
+// Writes all of p unless a write fails, which is remembered in w.err.
+void send(Writer& w, const char* p, size_t size) {
   size_t off = 0;
-  while (off < w.len && !w.err) {
-    ssize_t put = ::write(w.fd, w.buf.data() + off, w.len - off);
+  while (off < size && !w.err) {
+    ssize_t put = ::write(w.fd, p + off, size - off);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       w.err = put < 0 ? errno : EIO;
@@ -18,7 +22,23 @@ void flush(Writer& w) {
     }
     off += size_t(put);
   }
+}
+
+}  // namespace
+
+void flush(Writer& w) {
+  send(w, w.buf.data(), w.len);
   w.len = 0;
+}
+
+void put_bytes(Writer& w, const char* p, size_t size) {
+  if (size <= w.buf.size() - w.len) {
+    std::memcpy(w.buf.data() + w.len, p, size);
+    w.len += size;
+    return;
+  }
+  flush(w);
+  send(w, p, size);
 }
 
 void put_int(Writer& w, int64_t v) {

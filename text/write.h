@@ -20,5 +20,7 @@ struct Writer {
 void flush(Writer& w);
 void put_int(Writer& w, int64_t v);
 void put_text(Writer& w, const char* text, size_t size);
+// As put_text, for long runs of bytes made elsewhere.
+void put_bytes(Writer& w, const char* p, size_t size);
 
 }  // namespace tri
