@@ -94,7 +94,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
     for (size_t j; (j = next.fetch_add(1)) < groups.size();) {
       size_t i = order[j];
       ExactOptions o = options;
-      if (shared && j == 0) o.team = &team;
+      o.team = shared && j == 0 ? &team : nullptr;
       begin_group(shown, w);
       std::vector<int32_t> list;
       outcome[i] = solve_group(groups[i], o, positions[w], &list);
