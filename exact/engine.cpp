@@ -67,11 +67,9 @@ Box box_of(const std::vector<CellState>& status, Team* t = nullptr) {
 }
 
 // The engine's own numbering of the cells, in the order the rows first
-// meet them, with the rows' entries in it and the entries by cell in row
-// order; once after the rows change.
-void index_cells(Engine& e, size_t n) {
-  if (!e.cfirst.empty()) return;
-  e.outer.clear();
+// meet them, with the rows' entries in it; once after the rows change.
+void number_cells(Engine& e, size_t n) {
+  if (!e.outer.empty() || n == 0) return;
   e.inner.assign(n, -1);
   for (int32_t c : e.col)
     if (e.inner[size_t(c)] < 0) e.inner[size_t(c)] = int32_t(e.outer.size()), e.outer.push_back(c);
@@ -79,15 +77,21 @@ void index_cells(Engine& e, size_t n) {
     if (e.inner[c] < 0) e.inner[c] = int32_t(e.outer.size()), e.outer.push_back(int32_t(c));
   e.icol.resize(e.col.size());
   for (size_t k = 0; k < e.col.size(); ++k) e.icol[k] = e.inner[size_t(e.col[k])];
+}
+
+// The entries by cell in row order, for a team's gathers; from the rows'
+// entries in the engine's numbering, once after the rows change.
+void index_cells(Engine& e, size_t n) {
+  if (!e.cfirst.empty()) return;
   e.cfirst.assign(n + 1, 0);
-  for (int32_t c : e.icol) ++e.cfirst[size_t(c) + 1];
+  for (int32_t c : e.col) ++e.cfirst[size_t(c) + 1];
   for (size_t c = 0; c < n; ++c) e.cfirst[c + 1] += e.cfirst[c];
   e.crow.resize(e.col.size());
   e.ccoef.resize(e.col.size());
   std::vector<int32_t> at(e.cfirst.begin(), e.cfirst.end() - 1);
   for (size_t i = 0; i < rows(e); ++i)
     for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k) {
-      int32_t& a = at[size_t(e.icol[size_t(k)])];
+      int32_t& a = at[size_t(e.col[size_t(k)])];
       e.crow[size_t(a)] = int32_t(i);
       e.ccoef[size_t(a++)] = e.coef[size_t(k)];
     }
@@ -107,11 +111,12 @@ std::vector<CellState> inner_states(const Engine& e, const std::vector<CellState
 struct Inner {
   Engine& e;
   bool on;
-  Inner(Engine& engine, bool big) : e(engine), on(big) {
+  Inner(Engine& engine, bool big, bool team) : e(engine), on(big) {
     if (!on) return;
-    index_cells(e, e.x.size());
+    number_cells(e, e.x.size());
     std::swap(e.col, e.icol);
     e.x = outward(e.x, false);
+    if (team) index_cells(e, e.x.size());
   }
   ~Inner() {
     if (!on) return;
@@ -250,6 +255,7 @@ void add_row(Engine& e, const int32_t* cells, const double* coef, int32_t size, 
   e.rhs.push_back(rhs);
   e.y.push_back(0.0);
   for (int32_t k = 0; k < size; ++k) e.negative |= coef[k] < 0;
+  e.outer.clear();
   e.cfirst.clear();
 }
 
@@ -278,7 +284,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   // team, so that its sums are the same with one and without.
   bool big = m >= kTuning.engine_team_from;
   Team* t = big ? e.team : nullptr;
-  Inner inner(e, big);
+  Inner inner(e, big, t != nullptr);
   Box b = box_of(big ? inner_states(e, status) : status, t);
   // Steps: per cell the inverse of its column's weight, per row of its
   // own, shifted between the two by the primal weight.
