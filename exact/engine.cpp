@@ -66,7 +66,21 @@ Box box_of(const std::vector<CellState>& status, Team* t = nullptr) {
   return b;
 }
 
-// The entries by cell, in row order, once after the rows change.
+// The engine's own numbering of the cells, in the order the rows first
+// meet them, with the rows' entries in it; once after the rows change.
+void number_cells(Engine& e, size_t n) {
+  if (!e.outer.empty() || n == 0) return;
+  e.inner.assign(n, -1);
+  for (int32_t c : e.col)
+    if (e.inner[size_t(c)] < 0) e.inner[size_t(c)] = int32_t(e.outer.size()), e.outer.push_back(c);
+  for (size_t c = 0; c < n; ++c)
+    if (e.inner[c] < 0) e.inner[c] = int32_t(e.outer.size()), e.outer.push_back(int32_t(c));
+  e.icol.resize(e.col.size());
+  for (size_t k = 0; k < e.col.size(); ++k) e.icol[k] = e.inner[size_t(e.col[k])];
+}
+
+// The entries by cell in row order, for a team's gathers; from the rows'
+// entries in the engine's numbering, once after the rows change.
 void index_cells(Engine& e, size_t n) {
   if (!e.cfirst.empty()) return;
   e.cfirst.assign(n + 1, 0);
@@ -82,6 +96,43 @@ void index_cells(Engine& e, size_t n) {
       e.ccoef[size_t(a++)] = e.coef[size_t(k)];
     }
 }
+
+// The states in the engine's numbering.
+std::vector<CellState> inner_states(const Engine& e, const std::vector<CellState>& status) {
+  std::vector<CellState> s(status.size());
+  for (size_t i = 0; i < s.size(); ++i) s[i] = status[size_t(e.outer[i])];
+  return s;
+}
+
+// A large solve runs in the engine's own numbering, so that a chunk of
+// rows and the cells it reads lie together (on a team, in one core's
+// cache): for its length the rows' entries and the point are in it, and
+// they are put back after, whatever happens.
+struct Inner {
+  Engine& e;
+  bool on;
+  Inner(Engine& engine, bool big, bool team) : e(engine), on(big) {
+    if (!on) return;
+    number_cells(e, e.x.size());
+    std::swap(e.col, e.icol);
+    e.x = outward(e.x, false);
+    if (team) index_cells(e, e.x.size());
+  }
+  ~Inner() {
+    if (!on) return;
+    std::swap(e.col, e.icol);
+    e.x = outward(e.x, true);
+  }
+  // v in the other numbering: the caller's (back) or the engine's.
+  std::vector<double> outward(const std::vector<double>& v, bool back) const {
+    std::vector<double> w(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (back) w[size_t(e.outer[i])] = v[i];
+      else w[i] = v[size_t(e.outer[i])];
+    }
+    return w;
+  }
+};
 
 // out[from .. to) = the rows' prices y summed per cell, each cell
 // gathering its entries in row order: the order in which the rows' scatter
@@ -204,6 +255,7 @@ void add_row(Engine& e, const int32_t* cells, const double* coef, int32_t size, 
   e.rhs.push_back(rhs);
   e.y.push_back(0.0);
   for (int32_t k = 0; k < size; ++k) e.negative |= coef[k] < 0;
+  e.outer.clear();
   e.cfirst.clear();
 }
 
@@ -228,9 +280,12 @@ double lagrangian(const Engine& e, const std::vector<CellState>& status, const s
 
 EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const EngineStop& stop) {
   size_t n = status.size(), m = rows(e);
-  Team* t = e.team && m >= kTuning.engine_team_from ? e.team : nullptr;
-  if (t) index_cells(e, n);
-  Box b = box_of(status, t);
+  // A large solve takes the engine's numbering whether or not it has a
+  // team, so that its sums are the same with one and without.
+  bool big = m >= kTuning.engine_team_from;
+  Team* t = big ? e.team : nullptr;
+  Inner inner(e, big, t != nullptr);
+  Box b = box_of(big ? inner_states(e, status) : status, t);
   // Steps: per cell the inverse of its column's weight, per row of its
   // own, shifted between the two by the primal weight.
   std::vector<double> column(n, 0.0), tau(n), sigma(m);
@@ -288,7 +343,10 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     if (stop.above >= 1e300) return gap <= tolerance || std::ceil(res.lower - 1e-6) >= std::ceil(res.upper - 1e-6);
     return gap <= std::max(std::min(tolerance, kRoom * (stop.above - res.lower)), kFloor);
   };
-  if (done() || m == 0) return res;
+  if (done() || m == 0) {
+    if (big) res.value = inner.outward(res.value, true);
+    return res;
+  }
   for (int32_t it = 1; it <= stop.most; ++it) {
     // The cells step against their prices (on a team each cell first
     // gathers them from the rows); then one pass over the rows moves the
@@ -368,6 +426,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   // The next solve starts from the best prices found, not the last ones:
   // a warm start then never begins below the bound just proven.
   e.y = res.price;
+  if (big) res.value = inner.outward(res.value, true);
   return res;
 }
 

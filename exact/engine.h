@@ -31,9 +31,12 @@ struct Engine {
   // Threads that share the passes of a large solve, when given; the
   // results are the same bits without them.
   Team* team = nullptr;
-  // The entries by cell (cell c: rows crow[cfirst[c] .. cfirst[c + 1]) in
-  // row order, with their coefficients), for the passes a team shares;
-  // built when first needed after the rows change.
+  // The engine's own numbering of the cells, for a large solve: cell c is
+  // inner[c], outer[i] is i's, with the rows' entries in it (icol); and,
+  // for a team, the entries by cell (cell i: rows crow[cfirst[i] ..
+  // cfirst[i + 1]) in row order, with their coefficients). Built when
+  // first needed after the rows change.
+  std::vector<int32_t> inner, outer, icol;
   std::vector<int32_t> cfirst, crow;
   std::vector<double> ccoef;
 };

@@ -83,8 +83,9 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return groups[a].tri.size() > groups[b].tri.size(); });
   Team team;
-  team.seats = threads;
-  bool shared = threads > 1 && !groups.empty() && groups[order[0]].tri.size() >= kTuning.engine_team_from;
+  size_t most = groups.empty() ? 0 : groups[order[0]].tri.size();
+  team.seats = unsigned(std::min<size_t>(threads, most / kTuning.engine_team_rows));
+  bool shared = team.seats > 1 && most >= kTuning.engine_team_from;
   std::vector<Outcome> outcome(groups.size());
   std::vector<std::vector<int32_t>> positions(threads), shortest(threads);
   std::atomic<bool> failed{false};
@@ -93,7 +94,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
     for (size_t j; (j = next.fetch_add(1)) < groups.size();) {
       size_t i = order[j];
       ExactOptions o = options;
-      if (shared && j == 0) o.team = &team;
+      o.team = shared && j == 0 ? &team : nullptr;
       begin_group(shown, w);
       std::vector<int32_t> list;
       outcome[i] = solve_group(groups[i], o, positions[w], &list);

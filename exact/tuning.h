@@ -69,9 +69,12 @@ struct ExactTuning {
   // taken as 1 and those below it raised to it: short walks, found sooner,
   // against cuts through many cells near 0.
   double engine_whole = 0.1;
-  // Rows from which a solve shares its passes with the threads idle at the
-  // end of a run: below, waking them costs more than the pass.
+  // Rows from which a solve takes its own numbering of the cells and shares
+  // its passes with the threads idle at the end of a run, and the rows per
+  // thread of the largest group's team: with fewer, keeping the threads in
+  // step costs more than their share of a pass.
   size_t engine_team_from = 4096;
+  size_t engine_team_rows = 4096;
   // A fraction this close to 0 or 1 counts as whole (branching, cuts).
   double whole = 1e-6;
 

@@ -159,13 +159,17 @@ TEST(TeamThreads, TheEngineGivesTheSameBitsOnEveryTeam) {
 // list, the steps and the bound on 2, 3 and 8 threads are those of one.
 TEST(TeamThreads, AGiantGroupIsTheSameOnEveryThreadCount) {
   std::mt19937 rng(73);
-  std::vector<Cell> xy = patch(rng, 60, 60, 0.9).xy;
+  Patch giant = patch(rng, 110, 110, 0.92);
+  ASSERT_GE(giant.tri.size(), 3 * kTuning.engine_team_rows);  // a team of three on three threads
+  std::vector<Cell> xy = giant.xy;
   for (int g = 0; g < 4; ++g)
     for (Cell c : patch(rng, 8, 8, 0.9).xy) xy.push_back({c.x + 100 + 20 * g, c.y});
   ExactOptions opt;
   opt.group_steps = 40'000'000;
   opt.anytime = true;
   ExactResult one = exact_cover(xy, opt);
+  // Not vacuous: the search went past its trial without the relaxation.
+  ASSERT_GT(one.steps, kTuning.relax_trial_passes * (giant.tri.size() + 1));
   for (unsigned threads : {2u, 3u, 8u}) {
     opt.threads = threads;
     ExactResult many = exact_cover(xy, opt);

@@ -27,14 +27,14 @@ struct Team {
   struct alignas(64) Mark {
     std::atomic<uint64_t> job{0};
   };
-  unsigned seats = 1;                                // the owner and the helpers that may join
+  unsigned seats = 1;                                // the owner and the helpers that may join, at most
   alignas(64) std::atomic<uint64_t> gen{0};          // the last job published
   alignas(64) std::atomic<size_t> left{0};           // claims of the job not yet done
   alignas(64) std::atomic<uint32_t> bell{0};         // rung at each job and at closing, for the sleepers
   std::atomic<unsigned> helpers{0};                  // helpers that have joined
   std::atomic<bool> closed{false};
-  // The job, written before its generation is published and read again
-  // after it, to tell a job from the next.
+  // The job, written before its generation is published; a member that
+  // reads a later job's instead finds none of its claims open.
   alignas(64) std::atomic<void*> job{nullptr};
   std::atomic<void (*)(void*, size_t, size_t)> call{nullptr};
   std::atomic<size_t> count{0}, tasks{0};
@@ -43,13 +43,17 @@ struct Team {
 
 namespace team_detail {
 
-// A wait's turn: a pause, and now and then the core given up to whoever
-// else wants it, so that on a busy machine a member spinning does not keep
-// off the one whose chunk it waits for.
-inline void pause(unsigned& turn) {
+inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+}
+
+// An idle helper's turn: a pause, and now and then its core given up to
+// whoever else wants it, so that on a busy machine it does not keep off a
+// member whose chunk the owner waits for.
+inline void idle(unsigned& turn) {
+  pause();
   if (++turn % 64 == 0) std::this_thread::yield();
 }
 
@@ -79,7 +83,7 @@ inline void work(Team& t, uint64_t g, void* job, void (*call)(void*, size_t, siz
 template <class F>
 void run(Team& t, size_t count, F& f) {
   if (count == 0) return;
-  if (count == 1 || t.helpers.load(std::memory_order_relaxed) == 0) {
+  if (count == 1 || t.helpers.load(std::memory_order_relaxed) == 0 || t.seats < 2) {
     for (size_t i = 0; i < count; ++i) f(i);
     return;
   }
@@ -98,12 +102,13 @@ void run(Team& t, size_t count, F& f) {
   t.bell.fetch_add(1, std::memory_order_seq_cst);
   t.bell.notify_all();
   team_detail::work(t, g, &f, call, count, tasks, 0);
-  for (unsigned turn = 0; t.left.load(std::memory_order_acquire) != 0;) team_detail::pause(turn);
+  while (t.left.load(std::memory_order_acquire) != 0) team_detail::pause();
 }
 
-// Helps the team with its jobs until it is closed.
+// Helps the team with its jobs until it is closed, when it has a seat free.
 inline void help(Team& t) {
   unsigned seat = t.helpers.fetch_add(1) + 1;
+  if (seat >= t.seats) return;  // the team is full
   uint64_t done = 0;  // the last job worked on
   while (!t.closed.load(std::memory_order_acquire)) {
     uint64_t g = t.gen.load(std::memory_order_acquire);
@@ -111,14 +116,13 @@ inline void help(Team& t) {
       void* job = t.job.load(std::memory_order_relaxed);
       auto call = t.call.load(std::memory_order_relaxed);
       size_t count = t.count.load(std::memory_order_relaxed), tasks = t.tasks.load(std::memory_order_relaxed);
-      std::atomic_thread_fence(std::memory_order_acquire);
-      if (t.gen.load(std::memory_order_relaxed) == g) team_detail::work(t, g, job, call, count, tasks, seat);
+      team_detail::work(t, g, job, call, count, tasks, seat);
       done = g;
       continue;
     }
     bool fresh = false;
     for (unsigned turn = 0; turn < 20000 && !fresh;) {
-      team_detail::pause(turn);
+      team_detail::idle(turn);
       fresh = t.gen.load(std::memory_order_relaxed) != done || t.closed.load(std::memory_order_relaxed);
     }
     if (fresh) continue;
