@@ -123,6 +123,7 @@ struct Outcome {
   bool solved = false;
   int32_t found = 0, lower = 0;  // the shortest list found, and no list is shorter
   uint64_t steps = 0;
+  uint64_t spared = 0;  // of them, counted but not taken from the budget (the rounding's)
 };
 
 // Calls f(i) for i = 0 .. count-1 on up to threads threads, each taking

@@ -32,7 +32,14 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
     RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
     o.steps += b.work;
     o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
-    if (o.lower < o.found) relax_round(g, *relax, limit, o, best);
+    // The rounding's steps are counted, not taken from the search's budget:
+    // a list it finds is a shortcut, never a reason to give up sooner.
+    if (o.lower < o.found) {
+      uint64_t before = o.steps;
+      relax_round(g, *relax, limit, o, best);
+      o.spared = o.steps - before;
+      limit += o.spared;
+    }
     while (o.lower < o.found) {
       Search s = start_search(g, o.lower, limit, o.steps, false, relax);
       Found r = search(s, found, kAll);
@@ -89,7 +96,7 @@ Outcome solve_with(const Group& g, uint64_t limit, uint64_t used, size_t memo_fr
   }
   // The positions, from the highest down; the witness stays a shortest
   // list should they run out of steps.
-  Search s = start_search(g, o.found, limit, o.steps, g.tri.size() >= memo_from, relax);
+  Search s = start_search(g, o.found, limit + o.spared, o.steps, g.tri.size() >= memo_from, relax);
   Found r = decide_by_witness(s, best);
   o.steps = s.steps;
   o.solved = r != Found::kGaveUp;
