@@ -11,6 +11,8 @@
 #   bench/run.sh --quick    10^5 cells, one run each: a smoke test
 #   bench/run.sh --sizes "1000000" --runs 5 --families "blob" --orders "random"
 #   bench/run.sh --sizes "100000000" --runs 1 --families "blob far"
+#   bench/run.sh --sizes 1000000000 --runs 1 --families blob --orders random \
+#       --programs "solve_class solve_sweep"     (read_only always runs first)
 #
 # Larger sizes only on request: an instance of 10^8 cells is about 1 GB of
 # text in the cache (10^9 about 10.6 GB), and a run needs about 10 (10^9:
@@ -27,6 +29,7 @@ sizes="100000 1000000 10000000"
 families="blob tree repeats far"
 orders="raster xmajor random"
 runs=3
+only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) sizes="100000"; runs=1 ;;
@@ -34,7 +37,8 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift ;;
     --families) families="$2"; shift ;;
     --orders) orders="$2"; shift ;;
-    *) echo "usage: bench/run.sh [--quick] [--sizes LIST] [--runs N] [--families LIST] [--orders LIST]" >&2; exit 2 ;;
+    --programs) only="$2"; shift ;;
+    *) echo "usage: bench/run.sh [--quick] [--sizes LIST] [--runs N] [--families LIST] [--orders LIST] [--programs LIST]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -53,7 +57,8 @@ if [ -s "$yard_src" ]; then
 fi
 
 # Every lattice program the build lists, after the read-only baseline.
-programs="read_only $(awk '$2 == "lattice" { print $1 }' "$root/build/release/programs.txt" | tr '\n' ' ')"
+programs="read_only ${only:-$(awk '$2 == "lattice" { print $1 }' "$root/build/release/programs.txt" | tr '\n' ' ')}"
+programs="${programs/ count_range/}"
 # One timed run: prints "seconds peak_kb".
 measure() {
   local t0 t1
@@ -107,7 +112,8 @@ for family in $families; do
     done
   done
 done
-# count_range on as many values.
+# count_range on as many values, unless other programs were asked for.
+[ -z "$only" ] || [[ " $only " == *" count_range "* ]] || exit 0
 for n in $sizes; do
   vals="$cache/values-$n.txt"
   [ -s "$vals" ] || "$bin/make_instance" values --cells "$n" --seed 1 > "$vals"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "lattice/parts.h"
 #include "lattice/prefault.h"
@@ -38,9 +40,47 @@ uint8_t step_class(unsigned c, int d) { return uint8_t((c + (d & 1 ? 2 : 1)) % 3
 
 bool bit_set(const std::vector<uint64_t>& w, size_t b) { return (w[b >> 6] >> (b & 63)) & 1; }
 
+// A strided search keeps, per bit of the set, two bits side by side: the
+// member and whether it was entered. One short load then reads both for a
+// row of three cells, and a table turns the six bits into directions.
+size_t mark_of(bool strided, size_t b) { return strided ? 2 * b + 1 : b; }
+
+// The members 32 bits of a word stand for, at the even bits of a word.
+uint64_t spread(uint64_t x) {
+  x = (x | x << 16) & 0x0000ffff0000ffffull;
+  x = (x | x << 8) & 0x00ff00ff00ff00ffull;
+  x = (x | x << 4) & 0x0f0f0f0f0f0f0f0full;
+  x = (x | x << 2) & 0x3333333333333333ull;
+  return (x | x << 1) & 0x5555555555555555ull;
+}
+
+// For a row of three cells read as six bits (member, entered; left to
+// right): the directions of the row's neighbours, members in bits 0-5 and
+// entered in bits 8-13. Above, the middle and right cell are directions 1
+// and 2; beside, the left and right are 0 and 3; below, the left and
+// middle are 5 and 4.
+struct RowDirs {
+  uint16_t up[64], mid[64], down[64];
+};
+
+constexpr RowDirs make_row_dirs() {
+  RowDirs t{};
+  for (unsigned v = 0; v < 64; ++v) {
+    auto put = [v](unsigned cell, unsigned d) {
+      return unsigned(((v >> (2 * cell)) & 1) << d | ((v >> (2 * cell + 1)) & 1) << (8 + d));
+    };
+    t.up[v] = uint16_t(put(1, 1) | put(2, 2));
+    t.mid[v] = uint16_t(put(0, 0) | put(2, 3));
+    t.down[v] = uint16_t(put(0, 5) | put(1, 4));
+  }
+  return t;
+}
+
+constexpr RowDirs kRowDirs = make_row_dirs();
+
 struct State {
   BlockSearch& out;
-  std::vector<uint64_t> seen;  // entered cells, laid out as the set's words
+  std::vector<uint64_t> seen;  // entered cells at mark_of their bits (strided: beside the members)
   big_vector<Open> stack;
   int32_t entries = 0;
   bool wide = false;                     // bits past 32 bits: bit_high is kept
@@ -49,73 +89,123 @@ struct State {
   Progress* progress = nullptr;
 };
 
-// Enters the cell at bit b, whose parent is the open cell with entry pe
-// (-1: none, or an earlier copy) in direction back (-1: none).
-void enter(State& st, size_t b, uint8_t cls, int32_t pe, int back) {
+// The search tree from the cell at bit root: a root, or an earlier copy of
+// a repeated cell when copy is set. The open cell being searched and every
+// array's address live in locals, and the open cell goes to the stack only
+// while a child is searched, so a step reads no memory that it has just
+// written. Strided: the set's neighbours are fixed bit offsets.
+template <bool Strided>
+void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
   const CellSet& set = st.out.set;
-  int32_t e = st.entries++;
-  if (size_t(e) % kProgressStep == 0) progress_at(st.progress, uint64_t(e));
-  st.out.bit.push_back(uint32_t(b));
-  if (st.wide) st.out.bit_high.push_back(uint8_t(b >> 32));
-  st.out.par.push_back(pe);
-  st.out.cls.push_back(uint8_t(cls | kNoBlockClass << 2));
-  st.seen[b >> 6] |= uint64_t{1} << (b & 63);
-  unsigned present = around_mask_at(set, b), visited = 0;
-  if (strided(set)) {
-    visited = strided_mask(st.seen, b, size_t(set.stride)) & present;
-  } else {
-    for (unsigned m = present; m; m &= m - 1) {
-      int d = std::countr_zero(m);
-      if (bit_set(st.seen, step_bit(set, b, d))) visited |= 1u << d;
+  uint64_t* __restrict seen = st.seen.data();
+  uint32_t* __restrict rbit = st.out.bit.data();
+  uint8_t* __restrict rhigh = st.out.bit_high.data();
+  int32_t* __restrict rpar = st.out.par.data();
+  uint8_t* __restrict rcls = st.out.cls.data();
+  Open* __restrict stack = st.stack.data();
+  const bool wide = st.wide;
+  const size_t stride = size_t(set.stride);
+  int64_t steps[6];
+  for (int d = 0; d < 6; ++d) steps[d] = set.step[d];
+  auto step = [&](size_t b, int d) { return Strided ? size_t(int64_t(b) + steps[d]) : step_bit(set, b, d); };
+  auto seen_at = [&](size_t b) { return unsigned(seen[b >> 6] >> (b & 63)) & 1u; };
+  // The neighbours of b: members in bits 0-5, entered in bits 8-13.
+  const unsigned char* pairs = reinterpret_cast<const unsigned char*>(seen);
+  auto around = [&](size_t b) {
+    auto row = [&](size_t c) {  // the cells c, c + 1, c + 2
+      uint16_t v;
+      std::memcpy(&v, pairs + (c >> 2), 2);
+      return unsigned(v >> (2 * c & 7)) & 63u;
+    };
+    return unsigned(kRowDirs.up[row(b - stride - 1)] | kRowDirs.mid[row(b - 1)] | kRowDirs.down[row(b + stride - 1)]);
+  };
+  int32_t entries = st.entries;
+  size_t sp = 0;  // open cells on the stack, below the current one
+  // The current open cell.
+  size_t b = root;
+  int32_t e = -1, cross = 0, cnt[3] = {0, 0, 0};
+  unsigned left = Strided ? around(b) & 63 : around_mask_at(set, b), cls = root_cls;
+  // Enters the cell at bit b, whose parent is the open cell with entry pe
+  // (-1: none, or an earlier copy) in direction back (-1: none).
+  auto enter = [&](int32_t pe, int back) __attribute__((always_inline)) {
+    e = entries++;
+    if ((size_t(e) & (kProgressStep - 1)) == 0) progress_at(st.progress, uint64_t(e));
+    rbit[e] = uint32_t(b);
+    if (wide) rhigh[e] = uint8_t(b >> 32);
+    rpar[e] = pe;
+    unsigned present, visited = 0;
+    if (Strided) {
+      unsigned v = around(b);
+      present = v & 63, visited = v >> 8;
+      size_t m = 2 * b + 1;
+      seen[m >> 6] |= uint64_t{1} << (m & 63);
+    } else {
+      seen[b >> 6] |= uint64_t{1} << (b & 63);
+      present = around_mask_at(set, b);
+      for (unsigned m = present; m; m &= m - 1)
+        if (seen_at(step(b, std::countr_zero(m)))) visited |= m & (0 - m);
     }
-  }
-  // Every visited neighbour is an open ancestor: each but the parent is
-  // one edge from here to above.
-  unsigned above = back < 0 ? visited : visited & ~(1u << back);
-  Open o{e, popcount64(above), {0, 0, 0}, uint8_t(present & ~visited), cls};
-  o.cnt[cls] = 1;
-  st.stack.push_back(o);
-  if (st.stack.size() > st.told && st.depth) {
-    st.told = st.stack.size() + 16384;
-    st.depth->store(st.stack.size() * sizeof(Open), std::memory_order_relaxed);
-  }
-}
-
-// The search tree from the cell at bit b: a root, or an earlier copy of a
-// repeated cell when copy is set.
-void tree(State& st, size_t b, uint8_t cls, bool copy) {
-  const CellSet& set = st.out.set;
+    // Every visited neighbour is an open ancestor: each but the parent is
+    // one edge from here to above.
+    unsigned above = back < 0 ? visited : visited & ~(1u << back);
+    cross = popcount64(above);
+    cnt[0] = cnt[1] = cnt[2] = 0;
+    cnt[cls] = 1;
+    left = present & ~visited;
+  };
+  // The directions left whose cells were entered below since end edges
+  // from below here; the first one that was not is the next child.
+  auto unseen = [&]() __attribute__((always_inline)) {
+    unsigned done = 0;
+    if (Strided)
+      done = (around(b) >> 8) & left;
+    else
+      for (unsigned m = left; m; m &= m - 1)
+        if (seen_at(step(b, std::countr_zero(m)))) done |= m & (0 - m);
+    return left & ~done;
+  };
+  unsigned next = 0;  // the directions left that lead to cells not entered
   if (copy)
-    st.stack.push_back(Open{-1, 0, {0, 0, 0}, uint8_t(around_mask_at(set, b)), cls});
+    next = unseen();
   else
-    enter(st, b, cls, -1, -1);
-  while (!st.stack.empty()) {
-    Open& o = st.stack.back();
-    if (o.left) {
-      int d = std::countr_zero(unsigned(o.left));
-      o.left = uint8_t(o.left & (o.left - 1));
-      size_t nb = step_bit(set, o.e < 0 ? b : bit_of(st.out, size_t(o.e)), d);
-      if (bit_set(st.seen, nb)) {  // entered below since: an edge from below ends here
-        --o.cross;
-        continue;
+    enter(-1, -1), next = left;
+  for (;;) {
+    if (next) {
+      int d = std::countr_zero(next);
+      unsigned below = (1u << d) - 1;
+      cross -= popcount64(left & below);
+      left &= ~(below | 1u << d);
+      stack[sp++] = Open{e, cross, {cnt[0], cnt[1], cnt[2]}, uint8_t(left), uint8_t(cls)};
+      if (sp > st.told && st.depth) {
+        st.told = sp + 16384;
+        st.depth->store(sp * sizeof(Open), std::memory_order_relaxed);
       }
-      int32_t pe = o.e;
-      enter(st, nb, step_class(o.cls, d), pe, pe < 0 ? -1 : (d + 3) % 6);
+      int32_t pe = e;
+      b = step(b, d), cls = step_class(cls, d);
+      enter(pe, pe < 0 ? -1 : (d + 3) % 6);
+      next = left;  // a cell just entered has no neighbour entered below it
       continue;
     }
-    Open c = o;
-    st.stack.pop_back();
-    if (c.e < 0) continue;
-    st.out.cls[size_t(c.e)] = uint8_t((st.out.cls[size_t(c.e)] & 3) | smallest_class(c.cnt) << 2);
-    if (st.stack.empty() || st.stack.back().e < 0) continue;  // a root's child tops its block
-    Open& p = st.stack.back();
-    if (c.cross == 0) {
-      st.out.par[size_t(c.e)] = -1;  // hangs from p by a bridge
+    cross -= popcount64(left);
+    if (e >= 0) rcls[e] = uint8_t(cls | smallest_class(cnt) << 2);
+    if (sp == 0) break;
+    const Open& p = stack[--sp];
+    // A child of an earlier copy tops its block, as its entry says.
+    if (e >= 0 && p.e >= 0) {
+      if (cross == 0) {
+        rpar[e] = -1;  // hangs from p by a bridge
+        cross = p.cross, cnt[0] = p.cnt[0], cnt[1] = p.cnt[1], cnt[2] = p.cnt[2];
+      } else {
+        cross += p.cross, cnt[0] += p.cnt[0], cnt[1] += p.cnt[1], cnt[2] += p.cnt[2];
+      }
     } else {
-      p.cross += c.cross;
-      for (int k = 0; k < 3; ++k) p.cnt[k] += c.cnt[k];
+      cross = p.cross, cnt[0] = p.cnt[0], cnt[1] = p.cnt[1], cnt[2] = p.cnt[2];
     }
+    e = p.e, left = p.left, cls = p.cls;
+    b = e < 0 ? root : wide ? size_t(rbit[e]) | size_t(rhigh[e]) << 32 : size_t(rbit[e]);
+    next = unseen();
   }
+  st.entries = entries;
 }
 
 // The cells of a bitmap laid out as the set's words, ascending.
@@ -168,23 +258,38 @@ bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
 }  // namespace
 
 BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
-  BlockSearch out;
+  // What the parts read sits on the heap, and its flags are copied into
+  // them: on this stack it would share cache lines with the part that runs
+  // on this thread, whose every write would take them from the others.
+  auto held = std::make_unique<BlockSearch>();
+  BlockSearch& out = *held;
   out.set = make_set(xy);
   size_t cells = size_t(rank_cells(out.set));
-  out.pos.assign(cells, -1);
+  out.pos.resize(cells);
+  int32_t* pos = out.pos.data();
+  in_parts(cells, threads, [pos](size_t from, size_t to) { std::fill(pos + from, pos + to, -1); });
   progress_total(progress, 2 * uint64_t(cells));
-  State st{out, std::vector<uint64_t>(out.set.words.size(), 0), {}};
+  State st{out, {}, {}};
   st.progress = progress;
+  bool two = strided(out.set);
+  st.seen.assign(two ? 2 * out.set.words.size() + 1 : out.set.words.size(), 0);  // one spare for the last row's load
+  if (two) {
+    const uint64_t* words = out.set.words.data();
+    uint64_t* pairs = st.seen.data();
+    in_parts(out.set.words.size(), threads, [words, pairs](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) pairs[2 * i] = spread(words[i] & 0xffffffffu), pairs[2 * i + 1] = spread(words[i] >> 32);
+    });
+  }
   // Room for every cell at once (a chain), so the stack never moves; pages
   // that the search never reaches are never touched. From the time the
   // positions are read, a helper fetches the pages of the record, and those
   // of the stack a little deeper than the search has gone.
   st.stack.reserve(cells + 1);
-  out.bit.reserve(cells);
+  out.bit.resize(cells);
   st.wide = out.set.words.size() >= (size_t{1} << 26);
-  if (st.wide) out.bit_high.reserve(cells);
-  out.par.reserve(cells);
-  out.cls.reserve(cells);
+  if (st.wide) out.bit_high.resize(cells);
+  out.par.resize(cells);
+  out.cls.resize(cells + 1);  // one more for block_walks
   Prefault fetch;
   if (threads > 1) {
     prefault(fetch, {{out.bit.data(), cells * sizeof(uint32_t)}, {out.par.data(), cells * sizeof(int32_t)}, {out.cls.data(), cells}},
@@ -201,10 +306,11 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   bool far = scattered(set, xy);
   // Every position but a cell's last is marked here once: when a later one
   // replaces it, or when it finds a later one in place.
-  std::vector<uint64_t> copies(xy.size() / 64 + 1, 0);
+  auto copies_held = std::make_unique<std::vector<uint64_t>>(xy.size() / 64 + 1, 0);
+  std::vector<uint64_t>& copies = *copies_held;
   // Each cell's bit is found once, two steps ahead, and kept in a ring until
   // its turn: in boxes a lookup tests every box.
-  in_parts(xy.size(), threads, [&](size_t from, size_t to) {
+  in_parts(xy.size(), threads, [&, far, threads](size_t from, size_t to) {
     size_t ring[2 * ahead];
     auto look = [&](size_t j) {
       size_t b = bit_index(set, xy[j]);
@@ -246,47 +352,85 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     size_t b = ring[i % ahead];
     if (i + ahead < xy.size()) {
       ring[i % ahead] = bit_index(set, xy[i + ahead]);
-      if (far) __builtin_prefetch(&st.seen[ring[i % ahead] >> 6]);
+      if (far) __builtin_prefetch(&st.seen[mark_of(two, ring[i % ahead]) >> 6]);
     }
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
-    if (!copy && bit_set(st.seen, b)) continue;
-    tree(st, b, uint8_t(color_class(xy[i])), copy);
+    if (!copy && bit_set(st.seen, mark_of(two, b))) continue;
+    if (strided(set))
+      tree<true>(st, b, uint8_t(color_class(xy[i])), copy);
+    else
+      tree<false>(st, b, uint8_t(color_class(xy[i])), copy);
   }
-  return out;
+  return std::move(out);
 }
 
-std::vector<Cell> block_walks(BlockSearch& s, Progress* progress) {
+std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threads) {
   size_t cells = s.bit.size();
+  // Each entry's own position, in parts on the threads: the positions come
+  // by rank, near in the set but not in entry order, so they are fetched
+  // well ahead.
+  raw_vector<int32_t> low(cells + 1);
+  // The parts read nothing of this stack in their loops: it would share
+  // cache lines with the part that runs on this thread.
+  int32_t* at = low.data();
+  const bool wide = !s.bit_high.empty();
+  in_parts(cells, threads, [&s, at, wide](size_t from, size_t to) {
+    const uint32_t* bit = s.bit.data();
+    const uint8_t* high = s.bit_high.data();
+    const int32_t* pos = s.pos.data();
+    const int32_t* base = s.set.base.data();
+    const uint64_t* words = s.set.words.data();
+    auto rank = [&](size_t e) {
+      size_t b = wide ? size_t(bit[e]) | size_t(high[e]) << 32 : size_t(bit[e]);
+      return size_t(base[b >> 6]) + size_t(popcount64(words[b >> 6] & ((uint64_t{1} << (b & 63)) - 1)));
+    };
+    constexpr size_t ahead = 32;
+    for (size_t e = from; e < to; ++e) {
+      if (e + ahead < to) __builtin_prefetch(&pos[rank(e + ahead)]);
+      at[e] = pos[rank(e)];
+    }
+  });
   // Per entry, once its parent is done: low the lowest position at or above
-  // it in its block, cls bits 4-6 the classes removed by the walks that
-  // gather it. low takes par's place: a parent comes first, and an entry's
-  // parent is read before its low is written.
-  big_vector<int32_t>& low = s.par;
-  std::vector<uint64_t> removed(s.set.words.size(), 0);
-  // The positions come by rank, near in the set but not in entry order:
-  // fetched well ahead, since nothing else waits on them.
-  constexpr size_t ahead = 32;
+  // it in its block (in place of its own), cls bits 4-6 the classes removed
+  // by the walks that gather it. A block's top reads the entry past the
+  // last, which stands for nothing above: no position, no class.
+  low[cells] = std::numeric_limits<int32_t>::max();
+  uint8_t* cls = s.cls.data();
+  cls[cells] = 0;
   for (size_t e = 0; e < cells; ++e) {
     if (e % kProgressStep == 0) progress_at(progress, cells + e);
-    if (e + ahead < cells) __builtin_prefetch(&s.pos[rank_at(s.set, bit_of(s, e + ahead))]);
-    size_t b = bit_of(s, e);
-    int32_t own = s.pos[rank_at(s.set, b)];
-    int32_t p = s.par[e], lowest = std::numeric_limits<int32_t>::max();
-    unsigned mask = 0;
-    if (p >= 0) lowest = low[size_t(p)], mask = unsigned(s.cls[size_t(p)]) >> 4;
-    unsigned c = s.cls[e], k = (c >> 2) & 3;
+    int32_t own = low[e], p = s.par[e];
+    size_t above = p < 0 ? cells : size_t(p);
+    int32_t lowest = low[above];
+    unsigned mask = unsigned(cls[above]) >> 4, c = cls[e], k = (c >> 2) & 3;
     // A walk starts here when no cell above it in its block comes first.
-    if (own < lowest && k != kNoBlockClass) mask |= 1u << k;
+    mask |= unsigned(own < lowest && k != kNoBlockClass) << k;
     low[e] = std::min(lowest, own);
-    s.cls[e] = uint8_t((c & 15) | mask << 4);
-    if ((mask >> (c & 3)) & 1) removed[b >> 6] |= uint64_t{1} << (b & 63);
+    cls[e] = uint8_t((c & 15) | mask << 4);
   }
+  // The removed cells, in parts on the threads; parts may share a word.
+  std::vector<uint64_t> removed(s.set.words.size(), 0);
+  uint64_t* out = removed.data();
+  in_parts(cells, threads, [&s, out, cls, wide, threads](size_t from, size_t to) {
+    const uint32_t* bit = s.bit.data();
+    const uint8_t* high = s.bit_high.data();
+    for (size_t e = from; e < to; ++e) {
+      unsigned c = cls[e];
+      if (!((c >> 4 >> (c & 3)) & 1)) continue;
+      size_t b = wide ? size_t(bit[e]) | size_t(high[e]) << 32 : size_t(bit[e]);
+      uint64_t m = uint64_t{1} << (b & 63);
+      if (threads == 1)
+        out[b >> 6] |= m;
+      else
+        std::atomic_ref<uint64_t>(out[b >> 6]).fetch_or(m, std::memory_order_relaxed);
+    }
+  });
   return ascending(s.set, removed);
 }
 
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
   BlockSearch s = block_search(xy, threads, progress);
-  return block_walks(s, progress);
+  return block_walks(s, progress, threads);
 }
 
 }  // namespace tri

@@ -12,8 +12,9 @@
 // cells as the plain recursive search over neighbour lists does. A cell's
 // position is its last copy's; an earlier copy of a repeated cell is a root
 // of its own that no neighbour links back to, so each of its children tops
-// a block. Visited cells are bits of a second bitmap; when a cell is
-// entered, its visited neighbours other than its parent are exactly its
+// a block. Visited cells are bits of a second bitmap (in a strided set
+// each beside its member bit, so that one load reads a row of neighbours
+// both ways); when a cell is entered, its visited neighbours other than its parent are exactly its
 // ancestors that it reaches by a non-tree edge, and a neighbour found
 // visited later lies below it and ends such an edge there. Counting the
 // edges that start in a subtree less those that end in it gives the edges
@@ -25,17 +26,21 @@
 // tie); a cell is removed when a walk that gathers it picked its class. One
 // pass in entry order decides that for every cell, a removal bitmap keeps
 // each cell once, and one counting sort by x puts the answer in order.
+// Each entry's position is looked up, and the removal bitmap filled, in
+// parts on the threads; only the pass in entry order is serial.
 //
 // Cost: O(n) time; per distinct cell 9 bytes of entry record (one more for
-// a set of 2^32 bits or more) and 4 bytes of positions by rank, 24 bytes
-// per open cell of the stack, and three bitmaps of the cell set's size.
-// With threads, a helper fetches the record's and the stack's fresh pages
-// ahead of the search.
+// a set of 2^32 bits or more) and 4 bytes of positions by rank (4 more in
+// entry order for the walks), 24 bytes per open cell of the stack, and four
+// bitmaps of the cell set's size. With threads, a helper fetches the
+// record's and the stack's fresh pages ahead of the search.
 //
 // Stable for library users: colors; the search's record is its own.
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "lattice/cell.h"
@@ -47,14 +52,39 @@ namespace tri {
 
 inline constexpr uint8_t kNoBlockClass = 3;
 
+// Large blocks on huge pages, whose resize leaves new elements unset: the
+// search writes each entry of its record once, and clearing the record
+// first would cost a pass over it.
+template <class T>
+struct raw_alloc : huge_alloc<T> {
+  template <class U>
+  struct rebind {
+    using other = raw_alloc<U>;
+  };
+  raw_alloc() = default;
+  template <class U>
+  raw_alloc(const raw_alloc<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+template <class T>
+using raw_vector = std::vector<T, raw_alloc<T>>;
+
 // The search's record, one entry per distinct cell, in the order entered.
 struct BlockSearch {
   CellSet set;                // the cells, ranked
-  big_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
-  big_vector<uint32_t> bit;  // the cell's bit in set (bits 0-31)
-  big_vector<uint8_t> bit_high;  // bits 32-39 of it; empty while the set has fewer than 2^32 bits
-  big_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
-  big_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none)
+  raw_vector<int32_t> pos;   // per rank: the cell's input position (of its last copy)
+  raw_vector<uint32_t> bit;  // the cell's bit in set (bits 0-31)
+  raw_vector<uint8_t> bit_high;  // bits 32-39 of it; empty while the set has fewer than 2^32 bits
+  raw_vector<int32_t> par;   // its parent's entry, or -1 when it tops a block
+  raw_vector<uint8_t> cls;   // its class (bits 0-1); the class its walk removes (bits 2-3, kNoBlockClass: none); one spare at the end
 };
 
 // threads above 1 lets a helper fetch the record's fresh pages ahead.
@@ -67,8 +97,8 @@ inline size_t bit_of(const BlockSearch& s, size_t e) {
 BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);
 
 // The removal list from a finished search, ascending, each cell once. Uses
-// up par and cls.
-std::vector<Cell> block_walks(BlockSearch& s, Progress* progress = nullptr);
+// up cls. threads above 1 runs the passes that are not the walks in parts.
+std::vector<Cell> block_walks(BlockSearch& s, Progress* progress = nullptr, unsigned threads = 1);
 
 // The removal list of the block strategy, ascending, each cell once.
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);

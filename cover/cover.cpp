@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <memory>
 #include <utility>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -128,7 +129,11 @@ Cell cell_of_key(const std::vector<Cell>& cells, uint64_t k) {
 }  // namespace
 
 Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
-  Incidence inc;
+  // What the parts read sits on the heap, and its sizes are copied into
+  // them: on this stack it would share cache lines with the part that runs
+  // on this thread, whose every write would take them from the others.
+  auto held = std::make_unique<Incidence>();
+  Incidence& inc = *held;
   inc.set = make_set(cells);
   const CellSet& s = inc.set;
   size_t D = size_t(rank_cells(inc.set));
@@ -143,11 +148,12 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // cut into parts on the threads, fetching a few cells ahead, since in a
   // scattered order each lands anywhere.
   constexpr uint32_t kUnseen = ~uint32_t{0};
-  big_vector<uint32_t> first(D, kUnseen);
+  auto first_held = std::make_unique<big_vector<uint32_t>>(D, kUnseen);
+  big_vector<uint32_t>& first = *first_held;
   // Each cell's bit is found once, ahead, and kept in a ring until its
   // turn: in boxes a lookup tests every box.
   bool fetch = strided(s);
-  in_parts(cells.size(), threads, [&](size_t from, size_t to) {
+  in_parts(cells.size(), threads, [&, fetch, threads](size_t from, size_t to) {
     constexpr size_t far = 32, near = 12;
     size_t ring[far];
     auto look = [&](size_t j) {
@@ -180,7 +186,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // The rest in slot order: a member's triangles, their anchors' first
   // positions and so its least key, its count and class; in parts on the
   // threads, each part writing its own slots.
-  auto fill = [&](size_t b, size_t sp, Cell c) {
+  auto fill = [&, D](size_t b, size_t sp, Cell c) {
     unsigned m = around_mask_at(s, b);
     unsigned tris = m & ((m >> 1) | (m << 5)) & 63;
     uint64_t least = ~uint64_t{0};
@@ -216,7 +222,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
     triangles += found;
   });
   inc.triangles = triangles;
-  return inc;
+  return std::move(inc);
 }
 
 std::vector<Cell> numbered(const Incidence& inc) {
@@ -233,37 +239,49 @@ std::vector<Cell> numbered(const Incidence& inc) {
 std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool by_class, Progress* progress) {
   const CellSet& s = inc.set;
   size_t D = inc.live.size();
+  // The slot arrays by address: the loop's byte stores could otherwise be
+  // the arrays' own headers, reloaded after each.
+  uint8_t* __restrict live = inc.live.data();
+  uint8_t* __restrict tag = inc.tag.data();
+  const uint32_t* __restrict key = inc.key.data();
+  const uint8_t* key_high = inc.key_high.empty() ? nullptr : inc.key_high.data();
+  auto key_at = [&](size_t sp) { return key_high ? uint64_t(key[sp]) | uint64_t(key_high[sp]) << 32 : uint64_t(key[sp]); };
   // Per class and count, the members: a phase with none is skipped.
   uint64_t members[3][7] = {};
-  for (size_t sp = 0; sp < D; ++sp) ++members[inc.tag[sp] & 3][inc.tag[sp] >> 2];
+  for (size_t sp = 0; sp < D; ++sp) ++members[tag[sp] & 3][tag[sp] >> 2];
   auto lower = [&](size_t q, unsigned to) {  // q's tag takes count to
-    uint8_t t = inc.tag[q];
+    uint8_t t = tag[q];
     --members[t & 3][t >> 2], ++members[t & 3][to];
-    inc.tag[q] = uint8_t(to * 4 + (t & 3u));
+    tag[q] = uint8_t(to * 4 + (t & 3u));
   };
   // The phase's picks, by key; lo..hi the words they touched.
-  std::vector<uint64_t> picked(size_t(inc.keys / 64) + 1, 0);
+  big_vector<uint64_t> picked(size_t(inc.keys / 64) + 1, 0);  // on huge pages: in most orders the picks land anywhere
   size_t lo = picked.size(), hi = 0;
   uint64_t killed = 0, picks = 0;
   progress_total(progress, inc.triangles);
-  auto pick = [&](size_t sp, size_t b) {
-    unsigned m = inc.live[sp];
+  // The cells that share a live triangle with the member at slot sp: the
+  // directions, and (in nb) their slots.
+  auto sharing = [&](size_t sp, size_t b, size_t nb[6]) {
+    unsigned m = live[sp], dirs = (m | (m << 1) | (m >> 5)) & 63;
+    around_slots(s, b, sp, dirs, nb);
+    return dirs;
+  };
+  // Picks the member at slot sp, nb the slots from sharing.
+  auto pick = [&](size_t sp, const size_t nb[6]) {
+    unsigned m = live[sp];
     killed += unsigned(popcount64(m));
     if (++picks % kProgressStep == 0) progress_at(progress, killed);
-    unsigned dirs = (m | (m << 1) | (m >> 5)) & 63;
-    size_t nb[6];
-    around_slots(s, b, sp, dirs, nb);
     for (; m; m &= m - 1) {  // the triangle at bit d dies at both its other cells
       int d = std::countr_zero(m), e = (d + 1) % 6;
       size_t q = nb[d], r = nb[e];
-      inc.live[q] = uint8_t(inc.live[q] & ~(1u << ((d + 2) % 6)));
-      lower(q, unsigned(inc.tag[q] >> 2) - 1);
-      inc.live[r] = uint8_t(inc.live[r] & ~(1u << ((d + 4) % 6)));
-      lower(r, unsigned(inc.tag[r] >> 2) - 1);
+      live[q] = uint8_t(live[q] & ~(1u << ((d + 2) % 6)));
+      lower(q, unsigned(tag[q] >> 2) - 1);
+      live[r] = uint8_t(live[r] & ~(1u << ((d + 4) % 6)));
+      lower(r, unsigned(tag[r] >> 2) - 1);
     }
-    inc.live[sp] = 0;
+    live[sp] = 0;
     lower(sp, 0);
-    uint64_t k = key_of(inc, sp);
+    uint64_t k = key_at(sp);
     picked[k >> 6] |= uint64_t{1} << (k & 63);
     lo = std::min(lo, size_t(k >> 6)), hi = std::max(hi, size_t(k >> 6));
   };
@@ -271,28 +289,27 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
   // that shares a live triangle with it and has the phase's count k goes
   // first. Those are settled first, on an explicit stack of bits whose keys
   // fall towards the top; a settled cell has left count k either way.
-  std::vector<size_t> stack;
-  auto settle = [&](size_t b, unsigned k) {
-    stack.push_back(b);
+  std::vector<std::pair<size_t, size_t>> stack;  // bit, slot
+  auto settle = [&](size_t b, size_t at, unsigned k) {
+    stack.push_back({b, at});
     while (!stack.empty()) {
-      size_t top = stack.back(), sp = rank_at(s, top);
-      if (unsigned(inc.tag[sp] >> 2) != k) {  // lowered meanwhile: it stays
+      auto [top, sp] = stack.back();
+      if (unsigned(tag[sp] >> 2) != k) {  // lowered meanwhile: it stays
         stack.pop_back();
         continue;
       }
-      unsigned m = inc.live[sp], dirs = (m | (m << 1) | (m >> 5)) & 63;
-      uint64_t mine = key_of(inc, sp);
+      uint64_t mine = key_at(sp);
       size_t nb[6];
-      around_slots(s, top, sp, dirs, nb);
+      unsigned dirs = sharing(sp, top, nb);
       bool waits = false;
       for (; dirs && !waits; dirs &= dirs - 1) {
         int d = std::countr_zero(dirs);
         size_t q = nb[d];
-        if (unsigned(inc.tag[q] >> 2) == k && key_of(inc, q) < mine) stack.push_back(step_bit(s, top, d)), waits = true;
+        if (unsigned(tag[q] >> 2) == k && key_at(q) < mine) stack.push_back({step_bit(s, top, d), q}), waits = true;
       }
       if (waits) continue;
       stack.pop_back();
-      pick(sp, top);
+      pick(sp, nb);
     }
   };
   // Every pick kills a triangle and holds a triangle's cell: room for the
@@ -309,29 +326,32 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
       // the row below the last pick (below), which the picks' neighbours
       // reach.
       size_t w = 0, below = 0;
-      uint64_t next = match64(&inc.tag[0], sel, want);
+      uint64_t next = match64(&tag[0], sel, want);
       for (size_t at = 0; at < D && left(); at += 64) {
         uint64_t now = next;
-        next = match64(&inc.tag[at + 64], sel, want);
+        next = match64(&tag[at + 64], sel, want);
         for (uint64_t m = next; m; m &= m - 1) {
           size_t sp = at + 64 + size_t(std::countr_zero(m));
-          if (sp < D) __builtin_prefetch(&picked[size_t(key_of(inc, sp) >> 6)], 1);
+          if (sp < D) __builtin_prefetch(&picked[size_t(key_at(sp) >> 6)], 1);
         }
         if (size_t ahead = below + 64; below && ahead + 64 < D) {
-          __builtin_prefetch(&inc.tag[ahead]);
-          __builtin_prefetch(&inc.live[ahead]);
-          for (int i = 0; i < 4; ++i) __builtin_prefetch(&inc.key[ahead + size_t(16 * i)]);
+          __builtin_prefetch(&tag[ahead]);
+          __builtin_prefetch(&live[ahead]);
+          for (int i = 0; i < 4; ++i) __builtin_prefetch(&key[ahead + size_t(16 * i)]);
         }
         for (uint64_t m = now; m; m &= m - 1) {
           size_t sp = at + size_t(std::countr_zero(m));
-          if (sp >= D || (inc.tag[sp] & sel) != want) continue;  // past the end, or settled already
+          if (sp >= D || (tag[sp] & sel) != want) continue;  // past the end, or settled already
           while (w + 1 < s.words.size() && size_t(s.base[w + 1]) <= sp) ++w;
           size_t b = w * 64 + select_bit(s.words[w], unsigned(sp - size_t(s.base[w])));
           if (strided(s)) below = rank_at(s, b + s.stride);
-          if (by_class)
-            pick(sp, b);
-          else
-            settle(b, k);
+          if (by_class) {
+            size_t nb[6];
+            sharing(sp, b, nb);
+            pick(sp, nb);
+          } else {
+            settle(b, sp, k);
+          }
         }
       }
       for (size_t i = lo; i <= hi && i < picked.size(); ++i) {

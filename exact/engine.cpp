@@ -1,8 +1,14 @@
 // The primal-dual iterations, their restarts and the bounds read off them.
+// Each pass runs in chunks of a fixed size, on the engine's team when it
+// has one and the solve is large; a sum adds its chunks' sums in chunk
+// order, so the bits never depend on who ran the chunks.
 #include "exact/engine.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "exact/tuning.h"
+#include "text/team.h"
 
 namespace tri {
 
@@ -13,26 +19,92 @@ constexpr double kStep = 0.95;      // of the largest steps that converge
 constexpr double kRoom = 0.05;      // of the room below the budget, the gap a solve with one stops at
 constexpr double kFloor = 1e-3;     // and the least gap it asks for
 constexpr double kSufficient = 0.2, kNecessary = 0.8, kArtificial = 0.36;
+constexpr size_t kChunk = 1024;     // rows or cells a chunk of a pass
 
 size_t rows(const Engine& e) { return e.start.size() - 1; }
+
+// Calls f(lo, hi) on the chunks of 0 .. n, on the team when given.
+template <class F>
+void each(Team* t, size_t n, F f) {
+  size_t k = (n + kChunk - 1) / kChunk;
+  auto one = [&](size_t j) { f(j * kChunk, std::min(n, (j + 1) * kChunk)); };
+  if (t) {
+    run(*t, k, one);
+  } else {
+    for (size_t j = 0; j < k; ++j) one(j);
+  }
+}
+
+// A sum over 0 .. n, f(lo, hi, from) adding a chunk's terms to from in
+// order: the first chunk from init, the others from 0, their sums added in
+// chunk order. On one chunk it is the plain sum.
+template <class F>
+double sum(Team* t, size_t n, double init, F f) {
+  if (n <= kChunk) return f(size_t(0), n, init);
+  std::vector<double> part((n + kChunk - 1) / kChunk);
+  each(t, n, [&](size_t lo, size_t hi) { part[lo / kChunk] = f(lo, hi, lo == 0 ? init : 0.0); });
+  double s = part[0];
+  for (size_t j = 1; j < part.size(); ++j) s += part[j];
+  return s;
+}
 
 // The range of each cell in the states given.
 struct Box {
   std::vector<double> lo, hi;
 };
 
-Box box_of(const std::vector<CellState>& status) {
+Box box_of(const std::vector<CellState>& status, Team* t = nullptr) {
   Box b;
   b.lo.resize(status.size());
   b.hi.resize(status.size());
-  for (size_t c = 0; c < status.size(); ++c) {
-    b.lo[c] = status[c] == CellState::kDeleted ? 1.0 : 0.0;
-    b.hi[c] = status[c] == CellState::kKept ? 0.0 : 1.0;
-  }
+  each(t, status.size(), [&](size_t from, size_t to) {
+    for (size_t c = from; c < to; ++c) {
+      b.lo[c] = status[c] == CellState::kDeleted ? 1.0 : 0.0;
+      b.hi[c] = status[c] == CellState::kKept ? 0.0 : 1.0;
+    }
+  });
   return b;
 }
 
-void transpose_times(const Engine& e, const std::vector<double>& y, std::vector<double>& out) {
+// The entries by cell, in row order, once after the rows change.
+void index_cells(Engine& e, size_t n) {
+  if (!e.cfirst.empty()) return;
+  e.cfirst.assign(n + 1, 0);
+  for (int32_t c : e.col) ++e.cfirst[size_t(c) + 1];
+  for (size_t c = 0; c < n; ++c) e.cfirst[c + 1] += e.cfirst[c];
+  e.crow.resize(e.col.size());
+  e.ccoef.resize(e.col.size());
+  std::vector<int32_t> at(e.cfirst.begin(), e.cfirst.end() - 1);
+  for (size_t i = 0; i < rows(e); ++i)
+    for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k) {
+      int32_t& a = at[size_t(e.col[size_t(k)])];
+      e.crow[size_t(a)] = int32_t(i);
+      e.ccoef[size_t(a++)] = e.coef[size_t(k)];
+    }
+}
+
+// out[from .. to) = the rows' prices y summed per cell, each cell
+// gathering its entries in row order: the order in which the rows' scatter
+// adds them, and it skips zeros as the scatter does, so the bits are the
+// same either way.
+void gather(const Engine& e, const std::vector<double>& y, std::vector<double>& out, size_t from, size_t to) {
+  for (size_t c = from; c < to; ++c) {
+    double s = 0;
+    for (int32_t k = e.cfirst[c]; k < e.cfirst[c + 1]; ++k) {
+      double v = y[size_t(e.crow[size_t(k)])];
+      if (v != 0) s += e.ccoef[size_t(k)] * v;
+    }
+    out[c] = s;
+  }
+}
+
+// out = the rows' prices y summed per cell: gathered on a team, else
+// scattered row by row.
+void transpose_times(const Engine& e, const std::vector<double>& y, std::vector<double>& out, Team* t = nullptr) {
+  if (t) {
+    each(t, out.size(), [&](size_t from, size_t to) { gather(e, y, out, from, to); });
+    return;
+  }
   std::fill(out.begin(), out.end(), 0.0);
   for (size_t i = 0; i < rows(e); ++i) {
     double v = y[i];
@@ -48,26 +120,49 @@ double row_times(const Engine& e, size_t i, const std::vector<double>& x) {
 }
 
 // The Lagrangian bound of y, whose rows' prices per cell are aty.
-double bound_of(const Engine& e, const Box& b, const std::vector<double>& y, const std::vector<double>& aty) {
-  double total = 0;
-  for (size_t i = 0; i < rows(e); ++i) total += e.rhs[i] * y[i];
-  for (size_t c = 0; c < aty.size(); ++c) {
-    double r = 1 - aty[c];
-    total += r < 0 ? b.hi[c] * r : b.lo[c] * r;
-  }
-  return total;
+double bound_of(const Engine& e, const Box& b, const std::vector<double>& y, const std::vector<double>& aty,
+                Team* t = nullptr) {
+  double total = sum(t, rows(e), 0.0, [&](size_t from, size_t to, double s) {
+    for (size_t i = from; i < to; ++i) s += e.rhs[i] * y[i];
+    return s;
+  });
+  return sum(t, aty.size(), total, [&](size_t from, size_t to, double s) {
+    for (size_t c = from; c < to; ++c) {
+      double r = 1 - aty[c];
+      s += r < 0 ? b.hi[c] * r : b.lo[c] * r;
+    }
+    return s;
+  });
+}
+
+// The sum of the entries of v.
+double total_of(const std::vector<double>& v, Team* t) {
+  return sum(t, v.size(), 0.0, [&](size_t from, size_t to, double s) {
+    for (size_t c = from; c < to; ++c) s += v[c];
+    return s;
+  });
 }
 
 // How far x falls short of the rows, squared; and the cost of a cover
 // made from it by raising the free cells of each row still short, largest
-// first (infinite when a row has no free cell left to raise).
+// first (infinite when a row has no free cell left to raise). The raises
+// go row by row; a row x already meets needs none, as raising cells with
+// no negative entry only adds to a row, so only the rows x misses are
+// visited in that order. short_rows is scratch.
 double shortfall(const Engine& e, const Box& b, const std::vector<double>& x, double& cover,
-                 std::vector<double>& z) {
+                 std::vector<double>& z, std::vector<uint8_t>& short_rows, Team* t = nullptr) {
   z = x;
-  double missing = 0;
+  short_rows.resize(rows(e));
+  double missing = sum(t, rows(e), 0.0, [&](size_t from, size_t to, double s) {
+    for (size_t i = from; i < to; ++i) {
+      double d = e.rhs[i] - row_times(e, i, x);
+      if (d > 0) s += d * d;
+      short_rows[i] = d > 0 || e.negative;
+    }
+    return s;
+  });
   for (size_t i = 0; i < rows(e); ++i) {
-    double d = e.rhs[i] - row_times(e, i, x);
-    if (d > 0) missing += d * d;
+    if (!short_rows[i]) continue;
     double need = e.rhs[i] - row_times(e, i, z);
     while (need > 1e-12) {
       int32_t pick = -1;
@@ -83,17 +178,15 @@ double shortfall(const Engine& e, const Box& b, const std::vector<double>& x, do
     }
     if (need > 1e-9) cover = 1e300;
   }
-  if (cover < 1e300) {
-    cover = 0;
-    for (double v : z) cover += v;
-  }
+  if (cover < 1e300) cover = total_of(z, t);
   return missing;
 }
 
-double distance(const std::vector<double>& a, const std::vector<double>& b) {
-  double s = 0;
-  for (size_t i = 0; i < a.size(); ++i) s += (a[i] - b[i]) * (a[i] - b[i]);
-  return std::sqrt(s);
+double distance(const std::vector<double>& a, const std::vector<double>& b, Team* t) {
+  return std::sqrt(sum(t, a.size(), 0.0, [&](size_t from, size_t to, double s) {
+    for (size_t i = from; i < to; ++i) s += (a[i] - b[i]) * (a[i] - b[i]);
+    return s;
+  }));
 }
 
 }  // namespace
@@ -110,12 +203,15 @@ void add_row(Engine& e, const int32_t* cells, const double* coef, int32_t size, 
   e.start.push_back(int32_t(e.col.size()));
   e.rhs.push_back(rhs);
   e.y.push_back(0.0);
+  for (int32_t k = 0; k < size; ++k) e.negative |= coef[k] < 0;
+  e.cfirst.clear();
 }
 
 void keep_rows(Engine& e, const std::vector<uint8_t>& keep) {
   Engine k;
   k.x = std::move(e.x);
   k.weight = e.weight;
+  k.team = e.team;
   for (size_t i = 0; i < rows(e); ++i) {
     if (!keep[i]) continue;
     add_row(k, &e.col[size_t(e.start[i])], &e.coef[size_t(e.start[i])], e.start[i + 1] - e.start[i], e.rhs[i]);
@@ -132,23 +228,37 @@ double lagrangian(const Engine& e, const std::vector<CellState>& status, const s
 
 EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const EngineStop& stop) {
   size_t n = status.size(), m = rows(e);
-  Box b = box_of(status);
+  Team* t = e.team && m >= kTuning.engine_team_from ? e.team : nullptr;
+  if (t) index_cells(e, n);
+  Box b = box_of(status, t);
   // Steps: per cell the inverse of its column's weight, per row of its
   // own, shifted between the two by the primal weight.
   std::vector<double> column(n, 0.0), tau(n), sigma(m);
-  for (size_t k = 0; k < e.col.size(); ++k) column[size_t(e.col[k])] += std::abs(e.coef[k]);
+  if (t) {
+    each(t, n, [&](size_t from, size_t to) {
+      for (size_t c = from; c < to; ++c)
+        for (int32_t k = e.cfirst[c]; k < e.cfirst[c + 1]; ++k) column[c] += std::abs(e.ccoef[size_t(k)]);
+    });
+  } else {
+    for (size_t k = 0; k < e.col.size(); ++k) column[size_t(e.col[k])] += std::abs(e.coef[k]);
+  }
   auto set_steps = [&] {
-    for (size_t c = 0; c < n; ++c) tau[c] = column[c] > 0 ? kStep / (e.weight * column[c]) : 1.0;
-    for (size_t i = 0; i < m; ++i) {
-      double w = 0;
-      for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k) w += std::abs(e.coef[size_t(k)]);
-      sigma[i] = w > 0 ? kStep * e.weight / w : 0.0;
-    }
+    each(t, n, [&](size_t from, size_t to) {
+      for (size_t c = from; c < to; ++c) tau[c] = column[c] > 0 ? kStep / (e.weight * column[c]) : 1.0;
+    });
+    each(t, m, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        double w = 0;
+        for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k) w += std::abs(e.coef[size_t(k)]);
+        sigma[i] = w > 0 ? kStep * e.weight / w : 0.0;
+      }
+    });
   };
   set_steps();
   for (size_t c = 0; c < n; ++c) e.x[c] = std::clamp(e.x[c], b.lo[c], b.hi[c]);
   std::vector<double> aty(n), xn(n), xs(n, 0.0), ys(m, 0.0), xa(n), ya(m), atya(n), z;
-  transpose_times(e, e.y, aty);
+  std::vector<uint8_t> short_rows;
+  transpose_times(e, e.y, aty, t);
   EngineResult res;
   // A pass over the rows and cells, at half a step per triangle's worth of
   // entries and per cell: so timed, the engine's steps last about as long
@@ -156,10 +266,10 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   uint64_t pass = (e.col.size() / 3 + n + 1) / 2;
   res.work = 2 * pass;
   res.price = e.y;
-  res.lower = bound_of(e, b, e.y, aty);
-  double cover = 0, cost = 0;
-  double missing = shortfall(e, b, e.x, cover, z);
-  for (double v : e.x) cost += v;
+  res.lower = bound_of(e, b, e.y, aty, t);
+  double cover = 0;
+  double missing = shortfall(e, b, e.x, cover, z, short_rows, t);
+  double cost = total_of(e.x, t);
   double kkt0 = std::sqrt(missing + (cost - res.lower) * (cost - res.lower));
   res.upper = cover;
   res.value = e.x;
@@ -169,7 +279,6 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   // Without a budget the bound is done once it can round up no further;
   // with one, its prices decide the cells whose price exceeds the room
   // left below the budget, so the closer the bound is to it the closer
-  // it is solved.
   // it is solved, down to a floor: a bound that meets the budget exactly
   // never passes it.
   auto done = [&] {
@@ -181,43 +290,54 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   };
   if (done() || m == 0) return res;
   for (int32_t it = 1; it <= stop.most; ++it) {
-    // One pass over the rows moves the prices against the extrapolated
-    // point and gathers the new prices' sums per cell.
-    for (size_t c = 0; c < n; ++c) {
-      double v = std::clamp(e.x[c] - tau[c] * (1 - aty[c]), b.lo[c], b.hi[c]);
-      xn[c] = 2 * v - e.x[c];
-      e.x[c] = v;
-    }
-    std::fill(aty.begin(), aty.end(), 0.0);
-    for (size_t i = 0; i < m; ++i) {
-      int32_t from = e.start[i], to = e.start[i + 1];
-      double s = 0;
-      for (int32_t k = from; k < to; ++k) s += e.coef[size_t(k)] * xn[size_t(e.col[size_t(k)])];
-      double v = std::max(0.0, e.y[i] + sigma[i] * (e.rhs[i] - s));
-      e.y[i] = v;
-      if (v != 0)
-        for (int32_t k = from; k < to; ++k) aty[size_t(e.col[size_t(k)])] += e.coef[size_t(k)] * v;
-    }
-    for (size_t c = 0; c < n; ++c) xs[c] += e.x[c];
-    for (size_t i = 0; i < m; ++i) ys[i] += e.y[i];
+    // The cells step against their prices (on a team each cell first
+    // gathers them from the rows); then one pass over the rows moves the
+    // prices against the extrapolated point (and, alone, scatters their
+    // sums per cell on the way).
+    each(t, n, [&](size_t from, size_t to) {
+      if (t) gather(e, e.y, aty, from, to);
+      for (size_t c = from; c < to; ++c) {
+        double v = std::clamp(e.x[c] - tau[c] * (1 - aty[c]), b.lo[c], b.hi[c]);
+        xn[c] = 2 * v - e.x[c];
+        e.x[c] = v;
+        xs[c] += v;
+      }
+    });
+    if (!t) std::fill(aty.begin(), aty.end(), 0.0);
+    each(t, m, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        int32_t lo = e.start[i], hi = e.start[i + 1];
+        double s = 0;
+        for (int32_t k = lo; k < hi; ++k) s += e.coef[size_t(k)] * xn[size_t(e.col[size_t(k)])];
+        double v = std::max(0.0, e.y[i] + sigma[i] * (e.rhs[i] - s));
+        e.y[i] = v;
+        ys[i] += v;
+        if (!t && v != 0)
+          for (int32_t k = lo; k < hi; ++k) aty[size_t(e.col[size_t(k)])] += e.coef[size_t(k)] * v;
+      }
+    });
     ++since;
     res.iterations = it;
     res.work += pass;
     if (it % kCheck != 0 && it != stop.most) continue;
     res.work += 4 * pass;
+    if (t) transpose_times(e, e.y, aty, t);
     // The current point and the average since the restart: the better
     // bound is kept, and the closer to optimal is the restart candidate.
-    for (size_t c = 0; c < n; ++c) xa[c] = xs[c] / since;
-    for (size_t i = 0; i < m; ++i) ya[i] = ys[i] / since;
-    transpose_times(e, ya, atya);
-    double lc = bound_of(e, b, e.y, aty), la = bound_of(e, b, ya, atya);
+    each(t, n, [&](size_t from, size_t to) {
+      for (size_t c = from; c < to; ++c) xa[c] = xs[c] / since;
+    });
+    each(t, m, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) ya[i] = ys[i] / since;
+    });
+    transpose_times(e, ya, atya, t);
+    double lc = bound_of(e, b, e.y, aty, t), la = bound_of(e, b, ya, atya, t);
     if (lc > res.lower) res.lower = lc, res.price = e.y;
     if (la > res.lower) res.lower = la, res.price = ya;
     double uc = 0, ua = 0;
-    double mc = shortfall(e, b, e.x, uc, z), ma = shortfall(e, b, xa, ua, z);
+    double mc = shortfall(e, b, e.x, uc, z, short_rows, t), ma = shortfall(e, b, xa, ua, z, short_rows, t);
     res.upper = std::min({res.upper, uc, ua});
-    double cost_c = 0, cost_a = 0;
-    for (size_t c = 0; c < n; ++c) cost_c += e.x[c], cost_a += xa[c];
+    double cost_c = total_of(e.x, t), cost_a = total_of(xa, t);
     double kc = std::sqrt(mc + (cost_c - lc) * (cost_c - lc)), ka = std::sqrt(ma + (cost_a - la) * (cost_a - la));
     bool average = ka < kc;
     double k = std::min(kc, ka);
@@ -231,7 +351,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
       }
       // The primal weight follows how far each side moved since the
       // last restart.
-      double dx = distance(e.x, x0), dy = distance(e.y, y0);
+      double dx = distance(e.x, x0, t), dy = distance(e.y, y0, t);
       if (dx > 1e-10 && dy > 1e-10) {
         e.weight = std::exp(0.5 * std::log(dy / dx) + 0.5 * std::log(e.weight));
         e.weight = std::clamp(e.weight, 1e-3, 1e3);

@@ -18,6 +18,8 @@
 
 namespace tri {
 
+struct Team;
+
 struct Engine {
   std::vector<int32_t> start{0};  // row i: entries start[i] .. start[i + 1]
   std::vector<int32_t> col;
@@ -25,6 +27,15 @@ struct Engine {
   std::vector<double> rhs;
   std::vector<double> x, y;  // the point, warm between solves
   double weight = 1;         // the primal weight: how far a step moves x against y
+  bool negative = false;     // some entry is below 0
+  // Threads that share the passes of a large solve, when given; the
+  // results are the same bits without them.
+  Team* team = nullptr;
+  // The entries by cell (cell c: rows crow[cfirst[c] .. cfirst[c + 1]) in
+  // row order, with their coefficients), for the passes a team shares;
+  // built when first needed after the rows change.
+  std::vector<int32_t> cfirst, crow;
+  std::vector<double> ccoef;
 };
 
 struct EngineStop {

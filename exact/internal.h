@@ -13,7 +13,8 @@
 //                  rounding.h: a list from its fractions)
 //   split.cpp      the split bound's choice and counts (partition.h)
 //   stripping.cpp  the fewest of a narrow group at once (strip.h)
-//   witness.cpp    the second phase, the positions against a witness
+//   witness.cpp    the second phase, the positions against a witness: swaps,
+//                  colour classes, repairs, the bound with a cell kept, searches
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
 #pragma once
@@ -178,10 +179,10 @@ bool keep_dominated(Search& s, size_t since);
 // The relaxation (exact/relaxing.cpp): a node's bound and the cells it
 // decides, the cell to branch on, whether a group is worth it, and the
 // group's relaxation with its cuts.
-bool relax_fix(Search& s);
+bool relax_fix(Search& s, int32_t iterations = kTuning.node_iterations);
 int32_t relax_pick(const Search& s);
 bool worth_relaxing(const Group& g);
-Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit);
+Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit, Team* team = nullptr);
 // A list rounded from its last fractions (exact/rounding.h) within limit
 // steps, taken into best and o.found when shorter.
 void relax_round(const Group& g, const Relaxation& r, uint64_t limit, Outcome& o, std::vector<CellState>& best);

@@ -162,7 +162,7 @@ Outcome solve_unsplit(const Group& g, uint64_t limit, const ExactOptions& opt, s
     if (o.solved || trial == limit) return o;
     used = o.steps;
   }
-  Relaxation relax = relaxation_of(g, used, limit);
+  Relaxation relax = relaxation_of(g, used, limit, opt.team);
   return solve_with(g, limit, used, opt.memo_from, &relax, positions, shortest);
 }
 

@@ -11,11 +11,12 @@
 
 namespace tri::exact {
 
-// Solves the relaxation in the current state: false when its bound
-// exceeds the budget or a cell it decides contradicts the others, else
-// those cells are decided (their triangles then need no search).
-bool relax_fix(Search& s) {
-  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, kTuning.node_iterations);
+// Solves the relaxation in the current state, within iterations steps:
+// false when its bound exceeds the budget or a cell it decides
+// contradicts the others, else those cells are decided (their triangles
+// then need no search).
+bool relax_fix(Search& s, int32_t iterations) {
+  RelaxBound b = relax_bound(*s.relax, s.g->tri, s.status, s.budget, iterations);
   s.steps += b.work;
   if (b.lower > s.budget) return false;
   for (int32_t c : b.keep)
@@ -55,8 +56,9 @@ bool worth_relaxing(const Group& g) {
 // to steps. A solve of a large group may take no more than a share of the
 // steps left below limit, so that the first one cannot spend the budget:
 // stopped early its bound is weaker, never wrong.
-Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit) {
+Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit, Team* team) {
   Relaxation r = make_relaxation(int32_t(g.pos.size()), g.tri);
+  r.engine.team = team;
   uint64_t pass = (g.tri.size() + g.pos.size()) / 2 + 1;
   uint64_t left = limit > steps ? limit - steps : 0;
   r.most = int32_t(std::clamp<uint64_t>(left / (kTuning.relax_share * pass), uint64_t(kTuning.engine_least),

@@ -2,15 +2,19 @@
 // joined in their order, the lower bound the exact programs and
 // check_answer name, and the two triangle tests the exact programs check
 // their answers with. The work is the groups' (exact/policy.cpp), plus
-// O(n log n) to build them.
+// O(n log n) to build and order them.
 #include "exact/search.h"
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
+#include <thread>
 
 #include "exact/internal.h"
 #include "exact/shown.h"
 #include "lattice/walk.h"
+#include "text/team.h"
+#include "text/threads.h"
 
 namespace tri {
 
@@ -68,28 +72,49 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   Shown shown;
   show_search(shown, groups.size(), threads, options.group_steps);
   // A group's outcome depends on nothing outside it, so the threads take
-  // the groups in their order, each as it comes free, and the outcomes are
-  // joined in that order: the result is the same for every thread count.
+  // the groups in any order, each as it comes free, and the outcomes are
+  // joined in the groups' order: the result is the same for every thread
+  // count. They take the largest first, so that it starts at once, and a
+  // thread that finds none left helps with its relaxation's passes.
   // Every group is searched, also after one given up on, so that the bound
   // and the shortest list found are the instance's, whoever asks.
+  std::vector<size_t> order(groups.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return groups[a].tri.size() > groups[b].tri.size(); });
+  Team team;
+  team.seats = threads;
+  bool shared = threads > 1 && !groups.empty() && groups[order[0]].tri.size() >= kTuning.engine_team_from;
   std::vector<Outcome> outcome(groups.size());
   std::vector<std::vector<int32_t>> positions(threads), shortest(threads);
   std::atomic<bool> failed{false};
-  on_threads(threads, groups.size(), [&](size_t i, size_t w) {
-    begin_group(shown, w);
-    std::vector<int32_t> list;
-    outcome[i] = solve_group(groups[i], options, positions[w], &list);
-    if (!outcome[i].solved) {
-      // The shortest list found answers a group given up on; should it
-      // leave a triangle, the smallest colour class does.
-      if (!covers(groups[i], list)) list = smallest_list(groups[i]);
-      outcome[i].found = int32_t(list.size());
-      if (options.anytime) shortest[w].insert(shortest[w].end(), list.begin(), list.end());
-      failed = true;
+  std::atomic<size_t> next{0};
+  auto work = [&](size_t w) {
+    for (size_t j; (j = next.fetch_add(1)) < groups.size();) {
+      size_t i = order[j];
+      ExactOptions o = options;
+      if (shared && j == 0) o.team = &team;
+      begin_group(shown, w);
+      std::vector<int32_t> list;
+      outcome[i] = solve_group(groups[i], o, positions[w], &list);
+      if (shared && j == 0) close(team);
+      if (!outcome[i].solved) {
+        // The shortest list found answers a group given up on; should it
+        // leave a triangle, the smallest colour class does.
+        if (!covers(groups[i], list)) list = smallest_list(groups[i]);
+        outcome[i].found = int32_t(list.size());
+        if (options.anytime) shortest[w].insert(shortest[w].end(), list.begin(), list.end());
+        failed = true;
+      }
+      end_group(shown, w);
     }
-    end_group(shown, w);
-    return true;
-  });
+    if (shared) help(team);
+  };
+  std::vector<std::thread> pool;
+  for (size_t w = 1; w < threads && spawn(pool, work, w); ++w) {
+  }
+  work(0);
+  for (std::thread& th : pool) th.join();
   for (const Outcome& o : outcome) {
     res.steps += o.steps;
     res.found += o.found;

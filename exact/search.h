@@ -30,6 +30,8 @@
 
 namespace tri {
 
+struct Team;
+
 enum class TriangleTest { kSixDirections, kAnchoredPairs };
 
 // Whether the members of s hold a triangle: by looking at every member with
@@ -83,6 +85,9 @@ struct ExactOptions {
   // positions are answered by the strip's programme (exact/strip.h).
   // SIZE_MAX turns it off.
   size_t strip_from = kTuning.strip_from;
+  // Threads that share the relaxation's passes of one large group; set by
+  // exact_cover for the largest group, whose answer it never changes.
+  Team* team = nullptr;
 };
 
 ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options = {});

@@ -69,6 +69,9 @@ struct ExactTuning {
   // taken as 1 and those below it raised to it: short walks, found sooner,
   // against cuts through many cells near 0.
   double engine_whole = 0.1;
+  // Rows from which a solve shares its passes with the threads idle at the
+  // end of a run: below, waking them costs more than the pass.
+  size_t engine_team_from = 4096;
   // A fraction this close to 0 or 1 counts as whole (branching, cuts).
   double whole = 1e-6;
 
@@ -118,6 +121,17 @@ struct ExactTuning {
   // 2^width states per cell), and more than a few thousand states cost
   // more time per update than they are counted.
   uint64_t window_steps = 128;
+  // --- The second phase's bounds (exact/witness.cpp) ---
+  // Iterations of the relaxation's solve with a question's cell kept,
+  // before the question's search from every cell, at most, and the share
+  // of the steps left it may take at most: a question settled by the bound
+  // against the iterations lost where the bound falls short.
+  int32_t refute_iterations = 20000;
+  uint64_t refute_share = 2;
+  // Passes below which a question's no is followed by the cells the
+  // relaxation's last prices decide rather than by a new solve: solves
+  // that decide little after easy questions against cells decided later.
+  uint64_t fix_passes = 500;
 };
 
 inline constexpr ExactTuning kTuning{};

@@ -1,11 +1,13 @@
 // The second phase: the positions from the highest down against a
 // witness, a shortest list that agrees with the decisions so far. A cell
-// the witness keeps costs nothing; one it deletes is settled by a swap,
-// a repair near it, or a branch and bound asking whether it can be kept.
-// At most one search per cell.
+// the witness keeps costs nothing; one it deletes is settled by a swap, a
+// colour class, a repair near it, the relaxation's bound with the cell
+// kept, or a branch and bound asking whether it can be kept. At most one
+// search and one close solve of the relaxation per cell.
 #include "exact/internal.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tri::exact {
 
@@ -78,15 +80,109 @@ bool repair_near(Search& s, const std::vector<CellState>& witness, int32_t c, st
   return r == Found::kYes;
 }
 
+// The colour classes of the fewest cells that agree with every decision
+// so far. Each is a list, as every triangle holds one cell of each class;
+// in a full region the answer is one of them, and the witness the first
+// phase leaves is not always that one. A class once contradicted stays
+// so: the decisions of the phase are never taken back.
+struct Classes {
+  std::array<bool, 3> agree{};
+  size_t seen = 0;  // the decisions on the trail already compared
+};
+
+Classes start_classes(const Search& s) {
+  Classes k;
+  std::array<int32_t, 3> count{0, 0, 0};
+  for (uint8_t c : s.g->cls) ++count[c];
+  for (size_t i = 0; i < 3; ++i) k.agree[i] = count[i] == s.budget;
+  return k;
+}
+
+// A class of the fewest cells that agrees with the decisions and keeps c,
+// or -1. O(the decisions since the last call).
+int class_for(Search& s, Classes& k, int32_t c) {
+  const Group& g = *s.g;
+  for (; k.seen < s.trail.size(); ++k.seen) {
+    int32_t u = s.trail[k.seen];
+    for (size_t i = 0; i < 3; ++i)
+      if ((g.cls[size_t(u)] == i) != (s.status[size_t(u)] == kDeleted)) k.agree[i] = false;
+  }
+  s.steps += 1;
+  for (size_t i = 0; i < 3; ++i)
+    if (k.agree[i] && g.cls[size_t(c)] != i) return int(i);
+  return -1;
+}
+
+// Whether the relaxation, solved more closely than at a node, bounds the
+// state past the budget: where the answer is a colour class or a band's
+// pattern, the prices with the question's cell kept settle it in a few
+// thousand iterations, while a search from that state meets the same
+// loose bound at every node. Within a share of the steps left.
+bool bound_refutes(Search& s) {
+  const Group& g = *s.g;
+  uint64_t pass = (g.tri.size() + g.pos.size()) / 2 + 1;
+  uint64_t left = s.limit > s.steps ? s.limit - s.steps : 0;
+  int32_t most = int32_t(std::min<uint64_t>(left / (kTuning.refute_share * pass), uint64_t(kTuning.refute_iterations)));
+  if (most <= 0) return false;
+  Relaxation& r = *s.relax;
+  int32_t warm = r.warm, cap = r.most;
+  r.warm = r.most = most;
+  RelaxBound b = relax_bound(r, g.tri, s.status, s.budget, most);
+  r.warm = warm, r.most = cap;
+  s.steps += b.work;
+  return b.lower > s.budget;
+}
+
+// Decides the cells the relaxation's last prices decide in the current
+// state, without solving it again: a pass over the group. False when
+// those prices bound the state past the budget or a cell contradicts.
+bool fix_by_prices(Search& s) {
+  // No solve took place, so the iterations of the next one stay as they are.
+  int32_t warm = s.relax->warm;
+  bool ok = relax_fix(s, 0);
+  s.relax->warm = warm;
+  return ok;
+}
+
+// Whether a list of the fewest cells keeps c given the decisions, found
+// in out; mark is the trail before the question, to which it returns,
+// and near whether the search near the cells just decided settled it.
+// Dominance near the cells just decided first, which with the states
+// already refuted settles a question along a band or ring in a few
+// steps; within the cost of a few passes over the group. Then the
+// relaxation solved closely, and else a search from every cell, as the
+// search within one group of many cells then takes fewer nodes.
+Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
+          bool& near) {
+  const Group& g = *s.g;
+  near = true;
+  if (!assign(s, c, kKept)) return Found::kNo;
+  uint64_t limit = s.limit;
+  s.limit = std::min(limit, s.steps + kTuning.question_passes * (1 + g.tri.size()));
+  Found r = s.memo.on ? search(s, out, mark) : Found::kGaveUp;
+  s.limit = limit;
+  if (r != Found::kGaveUp || s.steps > limit) return r;
+  near = false;
+  undo_to(s, mark);
+  if (!assign(s, c, kKept) || (s.relax && bound_refutes(s))) return Found::kNo;
+  // Following the witness wherever the question leaves it free finds a
+  // list near it first: a yes then costs a dive, not a tree.
+  s.guide = &witness;
+  r = search(s, out, kAll);
+  s.guide = nullptr;
+  return r;
+}
+
 }  // namespace
 
 // The positions against a witness, a list of the fewest cells that agrees
 // with every decision so far: from the highest position down, a cell the
-// witness keeps is kept at no cost; for one it deletes, a search by
-// triangle asks whether some list of that length keeps it given the
-// decisions, and its list becomes the witness, or else the cell is
-// deleted. Each cell is asked about once, so the work is at most the
-// number of cells times one search; the witness ends as the answer.
+// witness keeps is kept at no cost; for one it deletes, a swap, a colour
+// class, a repair or else a search asks whether some list of that length
+// keeps it given the decisions, and its list becomes the witness, or else
+// the cell is deleted. Each cell is asked about once, so the work is at
+// most the number of cells times one search; the witness ends as the
+// answer.
 Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
   const Group& g = *s.g;
   std::vector<CellState> found;
@@ -94,6 +190,7 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
   // it stands for the whole phase; it is asked again after each cell the
   // witness could not keep, as the bound is then tighter.
   if (s.relax && !relax_fix(s)) return Found::kGaveUp;
+  Classes classes = start_classes(s);
   for (size_t c = 0; c < g.pos.size(); ++c) {
     if (s.status[c] != kOpen) continue;
     size_t mark = s.trail.size();
@@ -108,6 +205,13 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       assign(s, int32_t(c), kKept);
       continue;
     }
+    int k = class_for(s, classes, int32_t(c));
+    if (k >= 0) {
+      for (size_t u = 0; u < g.pos.size(); ++u) witness[u] = g.cls[u] == k ? kDeleted : kKept;
+      s.steps += g.pos.size();
+      assign(s, int32_t(c), kKept);
+      continue;
+    }
     // Only where the questions are hard enough to pay for the attempt:
     // along a band its cost would add a pass per question.
     if (s.relax && repair_near(s, witness, int32_t(c), found)) {
@@ -115,26 +219,10 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       assign(s, int32_t(c), kKept);
       continue;
     }
-    Found r = Found::kNo;
-    if (assign(s, int32_t(c), kKept)) {
-      // Dominance near the cells just decided first, which with the
-      // states already refuted settles a question along a band or ring in
-      // a few steps; within the cost of a few passes over the group, else
-      // from every cell, as the search within one group of many cells
-      // then takes fewer nodes.
-      uint64_t limit = s.limit;
-      s.limit = std::min(limit, s.steps + kTuning.question_passes * (1 + g.tri.size()));
-      r = s.memo.on ? search(s, found, mark) : Found::kGaveUp;
-      s.limit = limit;
-      if (r == Found::kGaveUp && s.steps <= limit) {
-        undo_to(s, mark);
-        // Following the witness wherever the question leaves it free
-        // finds a list near it first: a yes then costs a dive, not a tree.
-        s.guide = &witness;
-        r = assign(s, int32_t(c), kKept) ? search(s, found, kAll) : Found::kNo;
-        s.guide = nullptr;
-      }
-    }
+    uint64_t asked = s.steps;
+    bool near = false;
+    Found r = ask(s, witness, int32_t(c), mark, found, near);
+    asked = s.steps - asked;
     undo_to(s, mark);
     if (r == Found::kGaveUp) return r;
     if (r == Found::kYes) {
@@ -142,7 +230,12 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       assign(s, int32_t(c), kKept);
     } else {
       assign(s, int32_t(c), kDeleted);
-      if (s.relax && !relax_fix(s)) return Found::kGaveUp;
+      // After a question settled near its cell in a few hundred passes, a
+      // solve would cost more than the question did: the last prices
+      // decide what they can with the cell deleted. A harder one has moved
+      // the relaxation's point far enough that a solve pays.
+      bool cheap = near && asked < kTuning.fix_passes * (1 + g.tri.size());
+      if (s.relax && !(cheap ? fix_by_prices(s) : relax_fix(s))) return Found::kGaveUp;
     }
   }
   return Found::kYes;

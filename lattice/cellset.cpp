@@ -1,41 +1,51 @@
 #include "lattice/cellset.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+
+#include "lattice/parts.h"
 
 namespace tri {
 
 namespace {
 
+// The slots for t tiles: a load of about five eighths, where linear
+// probing stays short, and the fewest bytes a tile above that.
+size_t slots_for(size_t t) { return std::max<size_t>(16, t + t / 2 + t / 8); }
+
 void grow(CellSet& s, size_t capacity) {
   std::vector<uint64_t> keys(capacity, kFree);
   big_vector<uint64_t> words(capacity, 0);
-  uint64_t mask = capacity - 1;
   for (size_t i = 0; i < s.keys.size(); ++i) {
     if (s.keys[i] == kFree) continue;
-    size_t j = size_t(mix64(s.keys[i]) & mask);
-    while (keys[j] != kFree) j = size_t((j + 1) & mask);
+    size_t j = home_slot(s.keys[i], capacity);
+    while (keys[j] != kFree)
+      if (++j == capacity) j = 0;
     keys[j] = s.keys[i];
     words[j] = s.words[i];
   }
   s.keys.swap(keys);
   s.words.swap(words);
-  s.cap_mask = mask;
+  s.cap = capacity;
 }
 
 size_t add_tile(CellSet& s, int64_t tx, int64_t ty) {
   uint64_t key = tile_key(tx, ty);
-  size_t i = size_t(mix64(key) & s.cap_mask);
+  size_t i = home_slot(key, s.cap);
   for (;;) {
     uint64_t k = s.keys[i];
     if (k == key) return i;
     if (k == kFree) break;
-    i = size_t((i + 1) & s.cap_mask);
+    if (++i == s.cap) i = 0;
   }
-  if (2 * (s.tiles + 1) > s.keys.size()) {  // keep the load at most one half
-    grow(s, s.keys.size() * 2);
+  if (8 * (s.tiles + 1) > 7 * s.cap) {  // more tiles than estimated: keep the load at most 7/8
+    grow(s, slots_for(2 * s.tiles));
     return add_tile(s, tx, ty);
   }
   s.keys[i] = key;
@@ -43,13 +53,12 @@ size_t add_tile(CellSet& s, int64_t tx, int64_t ty) {
   return i;
 }
 
-void make_table(CellSet& s, size_t hint) {
-  size_t capacity = 16;
-  while (capacity < 2 * hint) capacity *= 2;
+void make_table(CellSet& s, size_t tiles) {
   s.direct = false;
-  s.keys.assign(capacity, kFree);
-  s.words.assign(capacity, 0);
-  s.cap_mask = capacity - 1;
+  s.boxes.clear();
+  s.cap = slots_for(tiles);
+  s.keys.assign(s.cap, kFree);
+  s.words.assign(s.cap, 0);
   s.tiles = 0;
 }
 
@@ -57,6 +66,43 @@ void table_insert(CellSet& s, Cell c) {
   size_t i = add_tile(s, c.x >> 3, c.y >> 3);
   s.words[i] |= uint64_t{1} << (((c.y & 7) << 3) | (c.x & 7));
 }
+
+// The number of distinct tiles of the cells, within a few percent: the
+// longest run of leading zeros of the mixed keys in each of 4096 buckets
+// (the estimate of Flajolet and others), with a count of the empty buckets
+// for few tiles. One pass, 4 KB.
+size_t estimate_tiles(const std::vector<Cell>& cells) {
+  constexpr int kBits = 12;
+  constexpr size_t m = size_t{1} << kBits;
+  std::vector<uint8_t> rank(m, 0);
+  uint64_t last = kFree;
+  for (Cell c : cells) {
+    uint64_t key = tile_key(c.x >> 3, c.y >> 3);
+    if (key == last) continue;  // neighbours in the list mostly share a tile
+    last = key;
+    uint64_t h = mix64(key), rest = h << kBits;
+    uint8_t r = uint8_t(rest ? std::countl_zero(rest) + 1 : 64 - kBits + 1);
+    uint8_t& at = rank[size_t(h >> (64 - kBits))];
+    at = std::max(at, r);
+  }
+  double sum = 0;
+  size_t empty = 0;
+  for (uint8_t r : rank) sum += std::ldexp(1.0, -int(r)), empty += r == 0;
+  double md = double(m), est = 0.7213 / (1 + 1.079 / md) * md * md / sum;
+  if (est <= 2.5 * md && empty) est = md * std::log(md / double(empty));
+  return size_t(est) + 1;
+}
+
+}  // namespace
+
+CellSet make_table_set(const std::vector<Cell>& cells, size_t tiles) {
+  CellSet s;
+  make_table(s, tiles);
+  for (Cell c : cells) table_insert(s, c);
+  return s;
+}
+
+namespace {
 
 // The cells' bounds.
 struct Bounds {
@@ -162,23 +208,32 @@ int square_shift(size_t n) {
 
 // Sets every cell's bit, given where it lies; false when a cell lies in no
 // bitmap. The writes are random in a list in random order: the bits of a
-// chunk are found first and their words fetched, then set.
+// chunk are found first and their words fetched, then set. On several
+// threads, each takes a run of the list and sets its bits atomically.
 template <class Bit>
-bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit) {
-  constexpr size_t chunk = 64;
-  size_t at[chunk];
-  for (size_t i = 0; i < cells.size(); i += chunk) {
-    size_t m = std::min(chunk, cells.size() - i);
-    for (size_t k = 0; k < m; ++k) {
-      at[k] = bit(cells[i + k]);
-      if (at[k] != kNone) __builtin_prefetch(&s.words[at[k] >> 6], 1);
+bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit, unsigned threads, bool write) {
+  unsigned t = parts_for(cells.size(), threads);
+  std::atomic<bool> inside{true};
+  in_parts(cells.size(), t, [&](size_t from, size_t to) {
+    constexpr size_t chunk = 64;
+    uint64_t at[chunk];
+    for (size_t i = from; i < to; i += chunk) {
+      size_t m = std::min(chunk, to - i);
+      bool all = true;
+      for (size_t k = 0; k < m; ++k) {
+        size_t b = bit(cells[i + k]);
+        at[k] = b;
+        all &= b != kNone;
+        if (write && b != kNone) __builtin_prefetch(&s.words[b >> 6], 1);
+      }
+      if (!all || !inside.load(std::memory_order_relaxed)) {
+        inside.store(false, std::memory_order_relaxed);
+        return;
+      }
+      if (write) set_bits(s.words.data(), at, m, t > 1);
     }
-    for (size_t k = 0; k < m; ++k) {
-      if (at[k] == kNone) return false;
-      s.words[at[k] >> 6] |= uint64_t{1} << (at[k] & 63);
-    }
-  }
-  return true;
+  });
+  return inside.load();
 }
 
 void set_steps(CellSet& s) {
@@ -188,7 +243,8 @@ void set_steps(CellSet& s) {
 
 // The boxes layout over the given clusters, when its bits cost at most what
 // a single bitmap may and every cell lies in a box; false otherwise.
-bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts) {
+bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts, unsigned threads,
+                bool bits) {
   if (parts.empty()) return false;
   uint64_t stride = 0, rows = 0;
   for (const Bounds& b : parts) stride = std::max(stride, uint64_t(b.x1 - b.x0 + 3)), rows += uint64_t(b.y1 - b.y0 + 3);
@@ -203,15 +259,16 @@ bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bo
     s.boxes.push_back(Box{b.x0 - 1, b.y0 - 1, uint64_t(b.x1 - b.x0 + 3), h, first, first / stride});
     first += size_t(h * stride);
   }
-  s.words.assign((first + 63) / 64, 0);
-  return fill(s, cells, [&](Cell c) { return box_bit(s, c); });
+  s.grid = first;
+  if (bits) s.words.assign((first + 63) / 64, 0);
+  return fill(s, cells, [&](Cell c) { return box_bit(s, c); }, threads, bits);
 }
 
 // The boxes layout for cells in far-apart clusters; false when they are
 // not. A sample guesses the clusters, each widened by a sixteenth of its
 // size; a cell outside every guess sends the whole list through the
 // squares, which find the exact bounds. O(n).
-bool clustered(CellSet& s, const std::vector<Cell>& cells) {
+bool clustered(CellSet& s, const std::vector<Cell>& cells, unsigned threads, bool bits) {
   int shift = square_shift(cells.size());
   size_t step = std::max<size_t>(1, cells.size() / 65536);
   if (step > 1) {
@@ -222,41 +279,49 @@ bool clustered(CellSet& s, const std::vector<Cell>& cells) {
       b.y0 = std::max<int64_t>(b.y0 - my, INT32_MIN), b.y1 = std::min<int64_t>(b.y1 + my, INT32_MAX);
     }
     merge_touching(guess);
-    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess)) return true;
+    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess, threads, bits)) return true;
   }
-  return make_boxes(s, cells, square_clusters(cells, 1, shift));
+  return make_boxes(s, cells, square_clusters(cells, 1, shift), threads, bits);
+}
+
+// The set, or with bits unset only the layout of a strided one.
+CellSet build(const std::vector<Cell>& cells, unsigned threads, bool bits) {
+  CellSet s;
+  if (cells.empty()) return make_table_set(cells, 1);
+  Bounds box;
+  std::mutex merge;
+  in_parts(cells.size(), parts_for(cells.size(), threads), [&](size_t from, size_t to) {
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+    for (size_t i = from; i < to; ++i) {
+      Cell c = cells[i];
+      x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+      y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    std::lock_guard<std::mutex> hold(merge);
+    widen(box, x0, y0, x1, y1);
+  });
+  uint64_t stride = uint64_t(box.x1 - box.x0 + 3), rows = uint64_t(box.y1 - box.y0 + 3);
+  if (stride <= (32 * uint64_t(cells.size()) + 65536) / rows) {
+    s.direct = true;
+    s.x0 = box.x0 - 1, s.y0 = box.y0 - 1, s.stride = stride, s.rows = rows;
+    set_steps(s);
+    s.grid = size_t(stride * rows);
+    if (!bits) return s;
+    s.words.assign((s.grid + 63) / 64, 0);
+    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); }, threads, true);
+    return s;
+  }
+  if (clustered(s, cells, threads, bits)) return s;
+  s = {};  // the boxes' bitmap, given back before the table is made
+  // Sized once: growing would hold the old and the new table at once.
+  return make_table_set(cells, estimate_tiles(cells) * 17 / 16);
 }
 
 }  // namespace
 
-CellSet make_set(const std::vector<Cell>& cells) {
-  CellSet s;
-  if (cells.empty()) {
-    make_table(s, 1);
-    return s;
-  }
-  int32_t x0 = std::numeric_limits<int32_t>::max(), x1 = std::numeric_limits<int32_t>::min();
-  int32_t y0 = x0, y1 = x1;
-  for (Cell c : cells) {
-    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
-    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
-  }
-  uint64_t stride = uint64_t(int64_t(x1) - x0 + 3), rows = uint64_t(int64_t(y1) - y0 + 3);
-  if (stride <= (32 * uint64_t(cells.size()) + 65536) / rows) {
-    s.direct = true;
-    s.x0 = int64_t(x0) - 1, s.y0 = int64_t(y0) - 1, s.stride = stride, s.rows = rows;
-    set_steps(s);
-    s.words.assign(size_t((stride * rows + 63) / 64), 0);
-    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); });
-    return s;
-  }
-  if (clustered(s, cells)) return s;
-  s.boxes.clear();
-  s.words.clear();
-  make_table(s, cells.size() / 4 + 1);
-  for (Cell c : cells) table_insert(s, c);
-  return s;
-}
+CellSet make_set(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, true); }
+
+CellSet make_layout(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, false); }
 
 unsigned around_mask_slow(const CellSet& s, Cell p) {
   if (strided(s)) {

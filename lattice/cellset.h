@@ -8,14 +8,14 @@
 //   as in a single bitmap; finding a cell's box is a scan of a few bounds.
 // - table: tiles of 8 x 8 cells, one word each, in a flat open-addressing
 //   table keyed by the tile with a full 64-bit mix of the key and linear
-//   probing (scattered instances). A cell and most of its neighbours share a
-//   word.
+//   probing (scattered instances), sized once from an estimate of the
+//   tiles. A cell and most of its neighbours share a word.
 //
 // The set is built once from a list of cells and only shrinks after.
 //
 // Cost: contains / erase O(1) expected; around_mask a few bit tests;
 // building from n cells is O(n). Memory: at most 4 bytes per cell (direct,
-// boxes) or about 32 bytes per tile (table), plus 4 bytes per word once
+// boxes) or about 26 bytes per tile (table), plus 4 bytes per word once
 // ranked. Large bitmaps sit on huge pages, which random lookups need.
 //
 // Ranking numbers the members 0..D-1 (slot_of), which lets callers keep
@@ -27,6 +27,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -51,10 +52,11 @@ struct CellSet {
   int64_t x0 = 0, y0 = 0;       // direct: the corner of the box, border included
   uint64_t stride = 0, rows = 0;  // direct: the box size, border included; boxes: the row length
   int64_t step[6] = {};           // direct, boxes: the bit offset of each direction
+  size_t grid = 0;                // direct, boxes: the bits of the bitmaps, borders included
   std::vector<Box> boxes;       // boxes: the bitmaps in the order of their bits
   std::vector<uint64_t> keys;   // table: the tile of each slot, kFree if none
   big_vector<uint64_t> words;   // the bitmaps; table: each tile, bit 8 * ly + lx
-  uint64_t cap_mask = 0;        // table: capacity - 1
+  size_t cap = 0;               // table: the number of slots
   size_t tiles = 0;             // table: slots in use
   std::vector<int32_t> base;    // after rank_cells: members in earlier words
 };
@@ -80,15 +82,22 @@ inline uint64_t mix64(uint64_t k) {
   return k;
 }
 
+// The home slot of a key in a table of cap slots: the mix scaled to the
+// capacity, which need not be a power of two.
+inline size_t home_slot(uint64_t key, size_t cap) {
+  __extension__ using wide = unsigned __int128;
+  return size_t((wide(mix64(key)) * cap) >> 64);
+}
+
 // The word of tile (tx, ty) of a table, or kNone.
 inline size_t tile_index(const CellSet& s, int64_t tx, int64_t ty) {
   uint64_t key = tile_key(tx, ty);
-  size_t i = size_t(mix64(key) & s.cap_mask);
+  size_t i = home_slot(key, s.cap);
   for (;;) {
     uint64_t k = s.keys[i];
     if (k == key) return i;
     if (k == kFree) return kNone;
-    i = size_t((i + 1) & s.cap_mask);
+    if (++i == s.cap) i = 0;
   }
 }
 
@@ -117,6 +126,23 @@ inline size_t bit_index(const CellSet& s, Cell c) {
   return i == kNone ? kNone : i * 64 + size_t(((c.y & 7) << 3) | (c.x & 7));
 }
 
+// Sets bits at[0..m) of an array of words W. Bits next to each other in
+// the list often share a word (a list in raster order): each run of one
+// word is set at once, atomically when threads share the words.
+template <class W>
+inline void set_bits(W* words, const uint64_t* at, size_t m, bool shared) {
+  constexpr unsigned kBits = 8 * sizeof(W);
+  for (size_t k = 0; k < m;) {
+    size_t i = size_t(at[k] / kBits);
+    W run = 0;
+    for (; k < m && at[k] / kBits == i; ++k) run = W(run | W(1) << (at[k] % kBits));
+    if (shared)
+      std::atomic_ref<W>(words[i]).fetch_or(run, std::memory_order_relaxed);
+    else
+      words[i] = W(words[i] | run);
+  }
+}
+
 inline bool test_bit(const CellSet& s, size_t b) { return (s.words[b >> 6] >> (b & 63)) & 1; }
 
 inline bool contains(const CellSet& s, Cell c) {
@@ -124,7 +150,17 @@ inline bool contains(const CellSet& s, Cell c) {
   return b != kNone && test_bit(s, b);
 }
 
-CellSet make_set(const std::vector<Cell>& cells);
+// Builds the set of the cells, on up to that many threads for long lists.
+CellSet make_set(const std::vector<Cell>& cells, unsigned threads = 1);
+
+// The layout make_set chooses, and when it is strided only its geometry:
+// no words, for a caller that keeps the bits in a copy of its own. A table
+// is built in full.
+CellSet make_layout(const std::vector<Cell>& cells, unsigned threads = 1);
+
+// The table layout of the cells, sized for the given number of tiles; it
+// grows when there are more.
+CellSet make_table_set(const std::vector<Cell>& cells, size_t tiles);
 
 inline void erase(CellSet& s, Cell c) {
   size_t b = bit_index(s, c);
@@ -228,6 +264,15 @@ inline void grid_of(const CellSet& s, Cell p, size_t& row, size_t& col) {
     r += in & (k.row + size_t(iy)), c += in & size_t(ix);
   }
   row = r, col = c;
+}
+
+// The cell at row and column of a strided set's grid: grid_of undone.
+inline Cell grid_cell(const CellSet& s, size_t row, size_t col) {
+  if (s.direct) return Cell{int32_t(s.x0 + int64_t(col)), int32_t(s.y0 + int64_t(row))};
+  size_t k = 0;
+  while (k + 1 < s.boxes.size() && s.boxes[k + 1].row <= row) ++k;
+  const Box& b = s.boxes[k];
+  return Cell{int32_t(b.x0 + int64_t(col)), int32_t(b.y0 + int64_t(row - b.row))};
 }
 
 // Numbers the members 0..D-1 and returns D. The set must not change after.

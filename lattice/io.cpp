@@ -3,10 +3,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "lattice/parts.h"
 #include "text/split.h"
 
 namespace tri {
@@ -50,6 +52,25 @@ void prefer_huge_pages(void* data, size_t bytes) {
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+// Faults in the pages of a fresh allocation on several threads, before a
+// single thread writes it: the kernel clears each page at its first touch,
+// and for large lists that clearing, on one thread, costs more than the
+// parse. Where the kernel cannot populate, the first write faults as usual.
+void populate(void* data, size_t bytes, unsigned threads) {
+#ifdef MADV_POPULATE_WRITE
+  const size_t block = size_t{2} << 20, page = 4096;
+  if (threads < 2 || bytes < 8 * block) return;
+  uintptr_t from = (uintptr_t(data) + page - 1) & ~uintptr_t(page - 1), to = (uintptr_t(data) + bytes) & ~uintptr_t(page - 1);
+  size_t blocks = (to - from + block - 1) / block;
+  in_parts(blocks, threads, [&](size_t a, size_t b) {
+    uintptr_t lo = from + a * block, hi = std::min<uintptr_t>(to, from + b * block);
+    if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
+  });
+#else
+  (void)data, (void)bytes, (void)threads;
+#endif
+}
+
 ReadReport read_into(Scanner& s, Instance& in, size_t max_cells, unsigned threads) {
   static_assert(sizeof(Cell) == 8 && offsetof(Cell, x) == 0 && offsetof(Cell, y) == 4);
   int32_t &n = in.n, &cost = in.cost;
@@ -73,6 +94,7 @@ ReadReport read_into(Scanner& s, Instance& in, size_t max_cells, unsigned thread
   try {
     xy.reserve(size_t(n));
     prefer_huge_pages(xy.data(), size_t(n) * sizeof(Cell));
+    populate(xy.data(), size_t(n) * sizeof(Cell), threads);
     xy.resize(size_t(n));
   } catch (const std::bad_alloc&) {
     return {ReadReport::kError, "not enough memory for " + std::to_string(n) + " cells", {}};

@@ -13,6 +13,12 @@
 
 namespace tri {
 
+// How many threads a pass over n items is worth: each at least 2^20
+// items, below which starting one costs more than it saves.
+inline unsigned parts_for(size_t n, unsigned threads) {
+  return unsigned(std::clamp<size_t>(n >> 20, 1, std::max(threads, 1u)));
+}
+
 template <class F>
 void in_parts(size_t n, unsigned threads, F&& f) {
   size_t parts = std::max<size_t>(1, std::min<size_t>(threads, n));

@@ -1,40 +1,61 @@
 #include "lattice/triangle.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tri {
 
-namespace {
-
-// Bits at .. at + 63 of a bitmap, zero beyond its ends.
-uint64_t window(const big_vector<uint64_t>& w, int64_t at) {
-  int64_t i = at >> 6, r = at & 63, n = int64_t(w.size());
-  uint64_t lo = i >= 0 && i < n ? w[size_t(i)] : 0;
-  if (r == 0) return lo;
-  uint64_t hi = i + 1 >= 0 && i + 1 < n ? w[size_t(i + 1)] : 0;
-  return (lo >> r) | (hi << (64 - r));
-}
-
-}  // namespace
-
 void keep_triangle_cells(CellSet& s) {
-  big_vector<uint64_t> kept(s.words.size(), 0);
+  big_vector<uint64_t>& w = s.words;
+  const int64_t n = int64_t(w.size());
   if (strided(s)) {
     // Members lie inside a blank border, so a neighbour's bit is step[d]
-    // away whatever the box.
-    for (size_t i = 0; i < s.words.size(); ++i) {
-      if (!s.words[i]) continue;
-      uint64_t n[6];
-      for (int d = 0; d < 6; ++d) n[d] = window(s.words, int64_t(i * 64) + s.step[d]);
-      uint64_t pairs = (n[0] & n[1]) | (n[1] & n[2]) | (n[2] & n[3]) | (n[3] & n[4]) | (n[4] & n[5]) | (n[5] & n[0]);
-      kept[i] = s.words[i] & pairs;
-    }
-  } else {
-    for (size_t i = 0; i < s.words.size(); ++i)
-      for (uint64_t w = s.words[i]; w; w &= w - 1) {
-        size_t b = i * 64 + size_t(std::countr_zero(w));
-        if (in_triangle(around_mask_at(s, b))) kept[i] |= uint64_t{1} << (b & 63);
+    // away whatever the box. The words are rewritten in place, in order:
+    // the originals of the last reach words, the farthest a neighbour lies
+    // behind, are kept in a ring.
+    const int64_t reach = int64_t(s.stride) / 64 + 2;
+    std::vector<uint64_t> ring(size_t(std::min(reach, n) + 1), 0);
+    const int64_t r = int64_t(ring.size());
+    int64_t i = 0;
+    auto original = [&](int64_t j) -> uint64_t {
+      if (j < 0 || j >= n) return 0;
+      return j >= i ? w[size_t(j)] : ring[size_t(j % r)];
+    };
+    // Bits at .. at + 63, zero beyond the ends.
+    auto window = [&](int64_t at) {
+      int64_t j = at >> 6, sh = at & 63;
+      uint64_t lo = original(j);
+      return sh == 0 ? lo : (lo >> sh) | (original(j + 1) << (64 - sh));
+    };
+    for (; i < n; ++i) {
+      uint64_t own = w[size_t(i)];
+      uint64_t kept = 0;
+      if (own) {
+        uint64_t m[6];
+        for (int d = 0; d < 6; ++d) m[d] = window(i * 64 + s.step[d]);
+        kept = own & ((m[0] & m[1]) | (m[1] & m[2]) | (m[2] & m[3]) | (m[3] & m[4]) | (m[4] & m[5]) | (m[5] & m[0]));
       }
+      ring[size_t(i % r)] = own;
+      w[size_t(i)] = kept;
+    }
+    return;
   }
-  s.words.swap(kept);
+  // A tile's neighbours lie in other slots of the table: the kept words of
+  // the tiles in use are gathered first, then written back.
+  std::vector<uint64_t> kept;
+  kept.reserve(s.tiles);
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (!w[i]) continue;
+    uint64_t k = 0;
+    for (uint64_t b = w[i]; b; b &= b - 1) {
+      size_t at = i * 64 + size_t(std::countr_zero(b));
+      if (in_triangle(around_mask_at(s, at))) k |= uint64_t{1} << (at & 63);
+    }
+    kept.push_back(k);
+  }
+  size_t next = 0;
+  for (uint64_t& word : w)
+    if (word) word = kept[next++];
 }
 
 }  // namespace tri

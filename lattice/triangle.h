@@ -24,9 +24,10 @@ inline unsigned anchored(unsigned mask) { return ((mask & 3) == 3) | unsigned((m
 // The first direction of the k-th (0 or 1) anchored triangle: 0 or 3.
 inline int anchor_dir(int k) { return 3 * k; }
 
-// Keeps only the members that lie in a triangle of the set. On a bitmap the
-// test runs 64 cells at a time, in memory order: O(words); on a table it
-// looks at each member's neighbours.
+// Keeps only the members that lie in a triangle of the set, in place. On a
+// bitmap the test runs 64 cells at a time, in memory order: O(words), and a
+// ring of one row's words; on a table it looks at each member's neighbours,
+// and holds 8 bytes a tile.
 void keep_triangle_cells(CellSet& s);
 
 }  // namespace tri

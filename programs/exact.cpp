@@ -26,7 +26,10 @@ std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
   CellSet left = make_set(xy);
   for (int32_t k : r.positions) erase(left, xy[size_t(k)]);
   if (has_triangle(left, test)) fail("internal fault: the list found leaves a triangle");
-  if (!r.solved) {
+  if (!r.solved && r.found == r.lower) {
+    // The count is proven; only which list of that count is left open.
+    warn("the list has the fewest cells but may not be the one whose positions are smallest (" + gave_up + ")");
+  } else if (!r.solved) {
     char gap[32];
     std::snprintf(gap, sizeof gap, "%.1f %%", r.lower > 0 ? 100.0 * double(r.found - r.lower) / double(r.lower) : 0.0);
     int64_t d = r.found - r.lower;

@@ -10,7 +10,7 @@ Program solve_class() {
   return {"solve_class",
           "Prints a removal list: the smallest colour class among the cells that lie\n"
           "in a triangle, in input order (a repeated cell counts and prints per copy).\n",
-          30, [](std::vector<Cell>& xy, Run& run) { return class_list(std::move(xy), run.progress); }};
+          12, [](std::vector<Cell>& xy, Run& run) { return class_list(std::move(xy), run.progress, run.threads); }};
 }
 }  // namespace tri
 

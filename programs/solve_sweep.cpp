@@ -9,7 +9,7 @@ Program solve_sweep() {
           "Prints a removal list: one pass over the cells in a fixed shuffled order,\n"
           "deleting each cell that is still the anchor of a surviving triangle, in\n"
           "the order of deletion (a repeated cell can be listed twice).\n",
-          24, [](std::vector<Cell>& xy, Run& run) { return sweep_list(xy, run.progress); }};
+          12, [](std::vector<Cell>& xy, Run& run) { return sweep_list(xy, run.progress, run.threads); }};
 }
 }  // namespace tri
 

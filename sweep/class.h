@@ -15,7 +15,8 @@ namespace tri {
 // The triangle cells of the class with the fewest of them, the lower class
 // on a tie, in input order, one entry per occurrence. The answer takes
 // over the storage of xy (pass it moved to save the copy). Reports the
-// cells of its passes over the list to progress, if given.
-std::vector<Cell> class_list(std::vector<Cell> xy, Progress* progress = nullptr);
+// cells of its passes over the list to progress, if given. Long lists are
+// passed over on up to that many threads; the answer is the same.
+std::vector<Cell> class_list(std::vector<Cell> xy, Progress* progress = nullptr, unsigned threads = 1);
 
 }  // namespace tri

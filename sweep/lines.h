@@ -3,8 +3,8 @@
 // 16 rows of 32 cells, where the set's row-by-row bitmap spreads them over
 // three lines. In random order a visit then costs one fetch from memory
 // for 82 % of the cells (those inside their line) and two to four for the
-// rest. Built from the set in its own order, O(bits / 32); the bits cost
-// the same as the set's.
+// rest. Filled by the caller, cell by cell; the bits cost the same as the
+// set's.
 #pragma once
 
 #include <cstddef>
@@ -20,58 +20,68 @@ struct Lines {
   size_t per_band = 0;        // lines across one band of 16 rows
 };
 
-// The copy of a strided set.
-Lines make_lines(const CellSet& s);
+// A copy with no member of a grid of rows of stride bits, bits in all, to
+// be filled by the caller.
+Lines blank_lines(size_t stride, size_t bits);
 
-// Where the cell at (row, col) of the set's grid lies: the first row word
-// of its line, and its row and column within the line.
-struct Spot {
-  size_t base;
-  unsigned r, c;
-};
-
-inline Spot spot_of(const Lines& g, size_t row, size_t col) {
-  return Spot{16 * ((row >> 4) * g.per_band + (col >> 5)), unsigned(row & 15), unsigned(col & 31)};
+// A place in the copy: the bit 32 * (16 * line + row in line) + column in
+// line, which a visit decodes with shifts alone. The cells of a pass are
+// turned into places once, on the threads, so that the pass itself finds
+// no cell's box.
+inline uint64_t spot_of(const Lines& g, size_t row, size_t col) {
+  return 32 * (16 * ((row >> 4) * g.per_band + (col >> 5)) + (row & 15)) + (col & 31);
 }
 
-inline bool bit_at(const Lines& g, size_t row, size_t col) {
-  Spot s = spot_of(g, row, col);
-  return (g.rows[s.base + s.r] >> s.c) & 1;
+// The grid row and column of a place.
+inline void grid_of_spot(const Lines& g, uint64_t q, size_t& row, size_t& col) {
+  size_t word = size_t(q >> 5), line = word >> 4;
+  row = (line / g.per_band) * 16 + (word & 15), col = (line % g.per_band) * 32 + size_t(q & 31);
 }
 
-// Fetches the lines that around_lines will read.
-[[gnu::always_inline]] inline void prefetch_lines(const Lines& g, size_t row, size_t col) {
-  Spot s = spot_of(g, row, col);
-  __builtin_prefetch(&g.rows[s.base]);
-  if (s.r - 1 < 14 && s.c - 1 < 30) return;
+// The places one row up or down, or one column left or right.
+inline uint64_t spot_up(const Lines& g, uint64_t q) {
+  return (q >> 5) & 15 ? q - 32 : q - 32 * (16 * g.per_band - 15);
+}
+inline uint64_t spot_down(const Lines& g, uint64_t q) {
+  return ((q >> 5) & 15) != 15 ? q + 32 : q + 32 * (16 * g.per_band - 15);
+}
+inline uint64_t spot_left(uint64_t q) { return q & 31 ? q - 1 : q - 32 * 16 + 31; }
+inline uint64_t spot_right(uint64_t q) { return (q & 31) != 31 ? q + 1 : q + 32 * 16 - 31; }
+
+inline bool bit_at(const Lines& g, uint64_t q) { return (g.rows[size_t(q >> 5)] >> (q & 31)) & 1; }
+
+// Fetches the lines that around_spot will read.
+[[gnu::always_inline]] inline void prefetch_spot(const Lines& g, uint64_t q) {
+  size_t word = size_t(q >> 5);
+  unsigned r = unsigned(word & 15), c = unsigned(q & 31);
+  __builtin_prefetch(&g.rows[word]);
+  if (r - 1 < 14 && c - 1 < 30) return;
   // On the rim of its line: the lines of the neighbours across it.
-  if (s.r == 0) __builtin_prefetch(&g.rows[spot_of(g, row - 1, col).base]);
-  if (s.r == 15) __builtin_prefetch(&g.rows[spot_of(g, row + 1, col).base]);
-  if (s.c == 0) __builtin_prefetch(&g.rows[spot_of(g, row, col - 1).base]);
-  if (s.c == 31) __builtin_prefetch(&g.rows[spot_of(g, row, col + 1).base]);
-  if (s.r == 0 && s.c == 31) __builtin_prefetch(&g.rows[spot_of(g, row - 1, col + 1).base]);
-  if (s.r == 15 && s.c == 0) __builtin_prefetch(&g.rows[spot_of(g, row + 1, col - 1).base]);
+  if (r == 0) __builtin_prefetch(&g.rows[size_t(spot_up(g, q) >> 5)]);
+  if (r == 15) __builtin_prefetch(&g.rows[size_t(spot_down(g, q) >> 5)]);
+  if (c == 0) __builtin_prefetch(&g.rows[size_t(spot_left(q) >> 5)]);
+  if (c == 31) __builtin_prefetch(&g.rows[size_t(spot_right(q) >> 5)]);
+  if (r == 0 && c == 31) __builtin_prefetch(&g.rows[size_t(spot_right(spot_up(g, q)) >> 5)]);
+  if (r == 15 && c == 0) __builtin_prefetch(&g.rows[size_t(spot_left(spot_down(g, q)) >> 5)]);
 }
 
-// Bit d set when the neighbour of the member at (row, col) in direction d
-// is a member, as around_mask on the set.
-[[gnu::always_inline]] inline unsigned around_lines(const Lines& g, size_t row, size_t col) {
-  Spot s = spot_of(g, row, col);
-  if (s.r - 1 < 14 && s.c - 1 < 30) {
-    const uint32_t* w = &g.rows[s.base + s.r];
+// Bit d set when the neighbour of the member at place q in direction d is
+// a member, as around_mask on the set.
+[[gnu::always_inline]] inline unsigned around_spot(const Lines& g, uint64_t q) {
+  size_t word = size_t(q >> 5);
+  unsigned r = unsigned(word & 15), c = unsigned(q & 31);
+  if (r - 1 < 14 && c - 1 < 30) {
+    const uint32_t* w = &g.rows[word];
     uint32_t up = w[-1], at = w[0], down = w[1];
-    unsigned c = s.c;
     return ((at >> (c - 1)) & 1) | ((up >> c) & 1) << 1 | ((up >> (c + 1)) & 1) << 2 | ((at >> (c + 1)) & 1) << 3 |
            ((down >> c) & 1) << 4 | ((down >> (c - 1)) & 1) << 5;
   }
-  return unsigned(bit_at(g, row, col - 1)) | unsigned(bit_at(g, row - 1, col)) << 1 |
-         unsigned(bit_at(g, row - 1, col + 1)) << 2 | unsigned(bit_at(g, row, col + 1)) << 3 |
-         unsigned(bit_at(g, row + 1, col)) << 4 | unsigned(bit_at(g, row + 1, col - 1)) << 5;
+  uint64_t up = spot_up(g, q), down = spot_down(g, q);
+  return unsigned(bit_at(g, spot_left(q))) | unsigned(bit_at(g, up)) << 1 | unsigned(bit_at(g, spot_right(up))) << 2 |
+         unsigned(bit_at(g, spot_right(q))) << 3 | unsigned(bit_at(g, down)) << 4 |
+         unsigned(bit_at(g, spot_left(down))) << 5;
 }
 
-inline void erase_at(Lines& g, size_t row, size_t col) {
-  Spot s = spot_of(g, row, col);
-  g.rows[s.base + s.r] &= ~(uint32_t{1} << s.c);
-}
+inline void erase_spot(Lines& g, uint64_t q) { g.rows[size_t(q >> 5)] &= ~(uint32_t{1} << (q & 31)); }
 
 }  // namespace tri

@@ -4,8 +4,8 @@
 
 namespace tri {
 
-template <class T>
-void shuffle_cells(std::vector<T>& v, std::mt19937& gen) {
+template <class T, class G>
+void shuffle_cells(std::vector<T>& v, G& gen) {
   size_t n = v.size();
   if (n == 0) return;
   if (0xffffffffu / n >= n) {  // n <= 65535: two positions per draw
@@ -23,21 +23,28 @@ void shuffle_cells(std::vector<T>& v, std::mt19937& gen) {
     }
     return;
   }
-  // One position per draw. The draws do not depend on the data, so a batch
-  // of them is made first and its targets fetched while earlier ones swap.
-  constexpr size_t kBatch = 32;
-  uint32_t target[kBatch];
-  for (size_t i = 1; i < n; i += kBatch) {
-    size_t m = std::min(kBatch, n - i);
-    for (size_t k = 0; k < m; ++k) {
-      target[k] = uniform_draw(gen, uint32_t(i + k));
-      __builtin_prefetch(&v[target[k]], 1);
-    }
-    for (size_t k = 0; k < m; ++k) std::swap(v[i + k], v[target[k]]);
+  // One position per draw. The draws do not depend on the data, so each is
+  // made a fixed distance ahead of its swap and its target fetched in
+  // between, keeping that many fetches in flight.
+  constexpr size_t kAhead = 64;
+  uint32_t target[kAhead];
+  size_t made = 1;  // the next position to draw for
+  auto draw_next = [&] {
+    uint32_t t = uniform_draw(gen, uint32_t(made));
+    target[made % kAhead] = t;
+    __builtin_prefetch(&v[t], 1);
+    ++made;
+  };
+  while (made < n && made <= kAhead) draw_next();
+  for (size_t i = 1; i < n; ++i) {
+    std::swap(v[i], v[target[i % kAhead]]);
+    if (made < n) draw_next();
   }
 }
 
 template void shuffle_cells(std::vector<Cell>& v, std::mt19937& gen);
 template void shuffle_cells(std::vector<uint32_t>& v, std::mt19937& gen);
+template void shuffle_cells(std::vector<Cell>& v, Twister& gen);
+template void shuffle_cells(std::vector<uint32_t>& v, Twister& gen);
 
 }  // namespace tri

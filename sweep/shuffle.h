@@ -11,26 +11,33 @@
 #include <vector>
 
 #include "lattice/cell.h"
+#include "sweep/twister.h"
 
 namespace tri {
 
 inline constexpr uint32_t kSweepSeed = 177013;
 
-// A value in 0..b, for b below 2^32 - 1.
-inline uint32_t uniform_draw(std::mt19937& gen, uint32_t b) {
+inline uint32_t next_output(std::mt19937& gen) { return uint32_t(gen()); }
+
+// A value in 0..b, for b below 2^32 - 1, from std::mt19937 or the same
+// generator made faster (Twister).
+template <class G>
+inline uint32_t uniform_draw(G& gen, uint32_t b) {
   uint32_t m = b + 1;
   uint32_t scale = 0xffffffffu / m;
   uint32_t limit = m * scale;
   uint32_t x;
-  do x = uint32_t(gen());
+  do x = next_output(gen);
   while (x >= limit);
   return x / scale;
 }
 
-template <class T>
-void shuffle_cells(std::vector<T>& v, std::mt19937& gen);
+template <class T, class G>
+void shuffle_cells(std::vector<T>& v, G& gen);
 
 extern template void shuffle_cells(std::vector<Cell>& v, std::mt19937& gen);
 extern template void shuffle_cells(std::vector<uint32_t>& v, std::mt19937& gen);
+extern template void shuffle_cells(std::vector<Cell>& v, Twister& gen);
+extern template void shuffle_cells(std::vector<uint32_t>& v, Twister& gen);
 
 }  // namespace tri

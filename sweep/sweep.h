@@ -16,7 +16,8 @@ namespace tri {
 // Shuffles xy (MT19937, seed 177013), then deletes in one pass every cell
 // that still anchors a surviving triangle; the cells in deletion order (a
 // repeated cell can be deleted twice). xy is used up: the answer takes
-// over its storage. Reports the cells passed to progress, if given.
-std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress = nullptr);
+// over its storage. Reports the cells passed to progress, if given. The set
+// of a long list is built on up to that many threads; the pass is one.
+std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress = nullptr, unsigned threads = 1);
 
 }  // namespace tri

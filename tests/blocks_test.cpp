@@ -185,6 +185,26 @@ TEST(Blocks, SearchMatchesRecursiveFormOnFarPatches) {
   }
 }
 
+// Bands one to four rows high whose rows end at every place in a word:
+// every cell lies on the edge of the set's bitmap, where a row of
+// neighbours is read up to its last byte. Some cells dropped, some
+// repeated, in a shuffled order; the same list for every thread count.
+TEST(Blocks, BandsAtTheBitmapsEdges) {
+  std::mt19937 rng(37);
+  for (int w = 26; w <= 40; ++w)
+    for (int h = 1; h <= 4; ++h)
+      for (int round = 0; round < 4; ++round) {
+        Literal lit;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            if (round == 0 || rng() % 6) lit.xy.push_back({x - 7, y - 3});
+        for (size_t k = 0, n = lit.xy.size(); k < n / 8 * (round % 2); ++k) lit.xy.push_back(lit.xy[rng() % n]);
+        if (round > 1) std::shuffle(lit.xy.begin(), lit.xy.end(), rng);
+        std::vector<Cell> want = lit.run();
+        for (unsigned threads : {1u, 2u, 8u}) ASSERT_EQ(colors(lit.xy, threads), want) << w << "x" << h << " " << round;
+      }
+}
+
 TEST(Blocks, WalkBelowTheTop) {
   std::vector<Cell> xy = {{-1, 1}, {2, -1}, {1, -1}, {0, 0}, {1, 0}};
   oracle::Blocks b = oracle::number_cells(xy);

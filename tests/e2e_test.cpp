@@ -52,9 +52,11 @@ struct Case {
 const std::vector<C> kHex = {{0, 0}, {-1, 0}, {0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}};
 const std::vector<C> kNine = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
 
+const size_t kClassBytes = 12;  // what solve_class declares it needs a cell
+
 std::string too_many(int32_t n) {
-  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" + std::to_string(cell_limit(30)) +
-         " cells)";
+  return "the cell count " + std::to_string(n) + " is more than this machine can hold (" +
+         std::to_string(cell_limit(kClassBytes)) + " cells)";
 }
 
 std::vector<C> reversed(std::vector<C> v) { return {v.rbegin(), v.rend()}; }
@@ -137,8 +139,8 @@ std::vector<Case> cases() {
                warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
   v.push_back({"crlf_lines", p, "3 0 0.5\r\n0 0\r\n1 0\r\n0 q\r\n", "0\n",
                warn(p, "line 4: y of cell 3 is not a number; the rest read as 0")});
-  if (cell_limit(30) < 2000000000)  // machines with 56 GiB or more could hold them
-    v.push_back({"too_many_for_memory", p, "2000000000 0 0\n", "", error(p, too_many(2000000000)), 1});
+  if (cell_limit(kClassBytes) < INT32_MAX)  // machines with 24 GiB or more could hold them
+    v.push_back({"too_many_for_memory", p, "2147483647 0 0\n", "", error(p, too_many(INT32_MAX)), 1});
   // Cells, directions and classes.
   v.push_back({"three_in_a_row", p, inst({{0, 0}, {1, 0}, {2, 0}}), "0\n", ""});
   v.push_back({"one_triangle", p, inst({{0, 0}, {1, 0}, {0, 1}}), "1\n0 0\n", ""});
@@ -599,10 +601,11 @@ TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
     const char* family;
     const char* budget;
     bool gives_up;
-  } rows[] = {{"tree --cells 3000 --seed 2", "100000", true},
-              {"blob --cells 4000 --seed 3", "2000", true},
-              {"rows --cells 20000 --seed 1", "300000", true},
-              {"tree --cells 2000 --seed 1", "1000000000", false}};
+    bool fewest;  // given up on with the fewest cells proven
+  } rows[] = {{"tree --cells 3000 --seed 2", "100000", true, false},
+              {"blob --cells 4000 --seed 3", "2000", true, true},
+              {"rows --cells 20000 --seed 1", "300000", true, true},
+              {"tree --cells 2000 --seed 1", "1000000000", false, false}};
   std::string path = scratch_dir() + "/anytime.txt";
   for (const Row& row : rows) {
     RunResult g = run_program("make_instance", "", row.family);
@@ -611,8 +614,9 @@ TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
     std::string steps = std::string("--max-steps ") + row.budget + " ";
     RunResult one = run_program("solve_subsets", "", steps + "--anytime --threads 1 " + path);
     ASSERT_EQ(one.status, 0) << row.family << one.err;
-    EXPECT_EQ(one.err.find("solve_subsets: warning: the list may not be the shortest") == 0, row.gives_up)
-        << row.family << one.err;
+    const char* warning = row.fewest ? "solve_subsets: warning: the list has the fewest cells but may not be the one"
+                                     : "solve_subsets: warning: the list may not be the shortest";
+    EXPECT_EQ(one.err.find(warning) == 0, row.gives_up) << row.family << one.err;
     for (const char* threads : {"2", "8"}) {
       RunResult r = run_program("solve_subsets", "", steps + "--anytime --threads " + threads + " " + path);
       EXPECT_TRUE(r.out == one.out) << row.family << " " << threads;
@@ -623,6 +627,9 @@ TEST(EndToEndExtra, AnytimeAnswersWithTheBoundEveryoneNames) {
     RunResult stats = run_program("solve_subsets_v2", "", steps + "--anytime --stats " + path);
     EXPECT_TRUE(stats.out == one.out) << row.family;
     if (!row.gives_up) lower = figure(stats.err, "removed");
+    if (row.fewest) {
+      EXPECT_EQ(std::stoll(one.out), lower) << row.family;
+    }
     EXPECT_EQ(figure(stats.err, "lower bound"), lower) << row.family << stats.err;
     RunResult plain = run_program("solve_subsets", "", steps + path);
     EXPECT_EQ(plain.status, row.gives_up ? 1 : 0) << row.family;

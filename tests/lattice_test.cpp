@@ -103,6 +103,35 @@ TEST(CellSet, RepeatsAndErase) {
   EXPECT_EQ(rank_cells(s), 2);
 }
 
+// The triangle cells kept in place against brute force, on single bitmaps
+// whose rows span from part of a word to many words (the rewrite reads
+// the row above from a ring of the words it has already replaced), and
+// on a table.
+TEST(CellSet, KeepsExactlyTheTriangleCells) {
+  std::mt19937 rng(13);
+  for (int width : {3, 40, 64, 65, 700, 5000})
+    for (bool table : {false, true}) {
+      if (table && width < 700) continue;  // too few bands for a table
+      std::vector<Cell> cells;
+      int rows = std::max(3, 6000 / width);
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x)
+          if (rng() % 3) cells.push_back({table ? x / 8 * 1000003 + x % 8 : x, y});  // bands far apart
+      CellSet s = make_set(cells);
+      ASSERT_EQ(strided(s), !table) << width;
+      std::set<Cell> ref(cells.begin(), cells.end());
+      keep_triangle_cells(s);
+      for (Cell p : ref) {
+        bool want = false;
+        for (int d = 0; d < 6; ++d) {
+          Cell a, b;
+          want |= around(p, d, a) && around(p, (d + 1) % 6, b) && ref.count(a) && ref.count(b);
+        }
+        ASSERT_EQ(contains(s, p), want) << width << (table ? " table " : " bitmap ") << p.x << " " << p.y;
+      }
+    }
+}
+
 // The set against std::set, on dense, scattered and edge-of-range cells.
 TEST(CellSet, AgreesWithOrderedSet) {
   std::mt19937 rng(11);
@@ -155,12 +184,65 @@ TEST(CellSet, EmptyAndScatteredSets) {
   CellSet s = make_set({});
   EXPECT_FALSE(contains(s, {0, 0}));
   EXPECT_EQ(around_mask(s, {3, 3}), 0u);
-  std::vector<Cell> far;  // far apart: a table that grows while it is built
+  std::vector<Cell> far;  // far apart: a table
   for (int i = 0; i < 1000; ++i) far.push_back({i * 1000003, -i});
-  CellSet t = make_set(far);
-  EXPECT_FALSE(t.direct);
-  for (Cell c : far) EXPECT_TRUE(contains(t, c));
-  EXPECT_FALSE(contains(t, {1, 1}));
+  // As made, and from a size far too small, so that it grows while it is
+  // built.
+  for (CellSet t : {make_set(far), make_table_set(far, 1)}) {
+    EXPECT_FALSE(strided(t));
+    for (Cell c : far) EXPECT_TRUE(contains(t, c));
+    EXPECT_FALSE(contains(t, {1, 1}));
+    EXPECT_EQ(t.tiles, far.size());
+  }
+}
+
+// A long list built on several threads gives the set built on one, bit for
+// bit: a dense one, clusters far apart, and clusters with a cell the
+// guess from a sample misses (a thread finds it outside every box).
+TEST(CellSet, SameSetOnEveryThreadCount) {
+  std::mt19937 rng(17);
+  for (int shape = 0; shape < 3; ++shape) {
+    std::vector<Cell> cells(3000000);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      Cell c{int32_t(rng() % 2000), int32_t(rng() % 2000)};
+      if (shape > 0 && i % 2) c = {c.x + (1 << 30), c.y - (1 << 30)};
+      cells[i] = c;
+    }
+    if (shape == 2) cells[cells.size() / 2 + 1] = {-(1 << 29), 1 << 29};
+    CellSet one = make_set(cells, 1);
+    SCOPED_TRACE(shape);
+    for (unsigned threads : {2u, 5u}) {
+      CellSet many = make_set(cells, threads);
+      EXPECT_EQ(many.direct, one.direct);
+      EXPECT_EQ(many.boxes.size(), one.boxes.size());
+      EXPECT_TRUE(many.words == one.words);
+    }
+    if (shape == 2) {
+      EXPECT_EQ(one.boxes.size(), 3u);
+    }
+  }
+}
+
+// A table is sized from an estimate of its tiles: never so small that it
+// must grow (which holds two tables at once), never far larger than its
+// tiles need, from a few tiles to many, with cells sharing tiles or not.
+TEST(CellSet, TableSizedForItsTiles) {
+  std::mt19937 rng(11);
+  for (size_t n : {20u, 200u, 5000u, 300000u})
+    for (int per_tile : {1, 20}) {
+      std::vector<Cell> cells;
+      for (size_t i = 0; i < n; ++i) {
+        Cell corner{int32_t(rng() % 100000000) * 8, int32_t(rng() % 100000000) * 8};
+        for (int k = 0; k < per_tile; ++k) cells.push_back({corner.x + int32_t(rng() % 8), corner.y + int32_t(rng() % 8)});
+      }
+      std::shuffle(cells.begin(), cells.end(), rng);
+      CellSet t = make_set(cells);
+      ASSERT_FALSE(strided(t));
+      SCOPED_TRACE(std::to_string(n) + " tiles of " + std::to_string(per_tile));
+      EXPECT_EQ(t.tiles, n);
+      EXPECT_LE(8 * t.tiles, 7 * t.cap);
+      EXPECT_LE(t.cap, std::max<size_t>(16, 2 * t.tiles));
+    }
 }
 
 // The walks against brute force over every cell and direction, on dense

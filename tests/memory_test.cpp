@@ -38,7 +38,6 @@ Child run_capped(const std::string& bin, const std::vector<std::string>& args, c
                  size_t cap) {
   static int counter = 0;
   std::string base = scratch_dir() + "/cap" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-  std::string text = pipe ? read_file(input) : "";
   std::string path = bin_path(bin);
   std::vector<char*> argv{path.data()};
   std::vector<std::string> copy = args;
@@ -64,14 +63,27 @@ Child run_capped(const std::string& bin, const std::vector<std::string>& args, c
     ::_exit(126);
   }
   if (pipe) {
+    // The pipe is fed by a process of its own, a block at a time: the
+    // child's peak counts the memory it was forked with, so the text must
+    // never be held here.
     ::close(fds[0]);
-    for (size_t at = 0; at < text.size();) {
-      ssize_t put = ::write(fds[1], text.data() + at, text.size() - at);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) break;  // the child closed its end
-      at += size_t(put);
+    pid_t feeder = ::fork();
+    if (feeder == 0) {
+      int in = ::open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
+      static char block[1 << 16];
+      for (ssize_t got; (got = ::read(in, block, sizeof block)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+          ssize_t put = ::write(fds[1], block + at, size_t(got - at));
+          if (put < 0 && errno == EINTR) continue;
+          if (put <= 0) ::_exit(0);  // the child closed its end
+          at += put;
+        }
+      ::_exit(0);
     }
     ::close(fds[1]);
+    int frc = 0;
+    while (feeder > 0 && ::waitpid(feeder, &frc, 0) < 0 && errno == EINTR) {
+    }
   }
   int rc = 0;
   struct rusage u {};

@@ -206,6 +206,48 @@ TEST(Subsets, TheRelaxationChangesNoAnswer) {
   }
 }
 
+// Full regions, whose answers are colour classes or lists near one: the
+// second phase settles their questions by another colour class that fits
+// the decisions and by the relaxation's bound with the question's cell
+// kept, and after a question the memo settled, the last prices decide
+// cells. The oracle's positions wherever it answers, and one answer with
+// the relaxation never, after its trial and always, with the memo in
+// every group or only the large ones, in both orders (the random one makes
+// other classes the answer).
+TEST(Subsets, FullRegionsMatchTheOracle) {
+  struct Case {
+    const char* family;
+    std::vector<int> radii;
+  };
+  int compared = 0;
+  for (const Case& c : {Case{"rhombus", {4, 6, 9, 12, 16}}, Case{"hexagon", {2, 3, 5, 6, 8}}})
+    for (int radius : c.radii)
+      for (const char* density : {"1", "0.97"})
+        for (int seed = 1; seed <= 2; ++seed)
+          for (const char* order : {"raster", "random"}) {
+            std::string args = std::string(c.family) + " --radius " + std::to_string(radius) + " --density " +
+                               density + " --seed " + std::to_string(seed) + " --order " + order;
+            RunResult made = run_program("make_instance", "", args);
+            ASSERT_EQ(made.status, 0) << made.err;
+            std::vector<Cell> xy = parse_cells(made.out);
+            oracle::OracleResult want = oracle::oracle_cover(xy, 20'000'000);
+            std::vector<int32_t> first;
+            for (Relax relax : {Relax::kNever, Relax::kAfterTrial, Relax::kAlways})
+              for (size_t memo_from : {kTuning.memo_from, size_t(0)}) {
+                ExactResult got =
+                    exact_cover(xy, {.group_steps = 1'000'000'000, .relax = relax, .memo_from = memo_from});
+                ASSERT_TRUE(got.solved) << args;
+                if (first.empty()) first = got.positions;
+                ASSERT_EQ(got.positions, first) << args;
+                if (want.solved) {
+                  ASSERT_EQ(got.positions, want.positions) << args;
+                }
+              }
+            compared += want.solved;
+          }
+  EXPECT_GT(compared, 40);
+}
+
 // The split bound only proves and decides what every list of the fewest
 // would: with it and without it, the same positions, on bands of several
 // widths, rings, blobs, trees and far instances large enough to use it and

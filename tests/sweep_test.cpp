@@ -63,6 +63,27 @@ TEST(Shuffle, BatchedPathIsThePlainLoop) {
   }
 }
 
+// The generator made a state at a time gives std::mt19937's outputs, from
+// the sweep's seed and from the standard default (whose 10000th output is
+// the published check value), and so the same shuffles on both paths.
+TEST(Shuffle, TwisterIsTheStandardGenerator) {
+  for (uint32_t seed : {kSweepSeed, 5489u}) {
+    std::mt19937 want(seed);
+    Twister got = make_twister(seed);
+    for (int k = 0; k < 100000; ++k) ASSERT_EQ(next_output(got), want()) << seed << " output " << k;
+  }
+  Twister check = make_twister(5489);
+  for (int k = 1; k < 10000; ++k) next_output(check);
+  EXPECT_EQ(next_output(check), 4123659995u);
+  for (size_t n : {8u, 65535u, 100003u}) {
+    std::vector<uint32_t> v(n);
+    std::iota(v.begin(), v.end(), 0u);
+    Twister gen = make_twister(kSweepSeed);
+    shuffle_cells(v, gen);
+    EXPECT_EQ(v, shuffled(n)) << n;
+  }
+}
+
 // The literal forms, one lookup at a time.
 bool has(const std::set<Cell>& s, Cell p, int d) {
   Cell q;
@@ -130,6 +151,22 @@ TEST(OnePass, MatchLiteralModelsOnLargeSets) {
     EXPECT_EQ(class_list(xy), literal_class(xy));
     std::vector<Cell> copy = xy;
     EXPECT_EQ(sweep_list(copy), literal_sweep(xy));
+  }
+}
+
+// Lists long enough to be cut into runs on several threads (each at least
+// 2^20 cells): the same answers as on one thread, with cells repeated (the
+// counting pass runs in parts too), in one bitmap and in far-apart boxes.
+TEST(OnePass, SameAnswerOnEveryThreadCount) {
+  std::mt19937 rng(21);
+  for (bool far : {false, true}) {
+    Patch patch{2200, 2200, 300000, 0};
+    std::vector<Cell> xy = far ? far_cells(rng, 3000000, patch) : random_cells(rng, 3000000, patch);
+    SCOPED_TRACE(far ? "boxes" : "one bitmap");
+    std::vector<Cell> one = class_list(xy, nullptr, 1);
+    for (unsigned threads : {2u, 3u, 8u}) EXPECT_EQ(class_list(xy, nullptr, threads), one) << threads;
+    std::vector<Cell> a = xy, b = xy;
+    EXPECT_EQ(sweep_list(a, nullptr, 4), sweep_list(b, nullptr, 1));
   }
 }
 

@@ -1,0 +1,180 @@
+// The team of threads: every chunk of every job runs once, with helpers
+// joining between and during jobs; the engine's solves give the same bits
+// alone and on teams of 1, 2, 3 and 8; and a single giant group gives the
+// same answer, steps and bound on every thread count.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "exact/engine.h"
+#include "exact/relax.h"
+#include "exact/search.h"
+#include "exact/tuning.h"
+#include "lattice/walk.h"
+#include "text/team.h"
+
+using namespace tri;
+
+namespace {
+
+// Helpers on their own threads for as long as it lives.
+struct Crew {
+  Team team;
+  std::vector<std::thread> pool;
+  Crew(unsigned helpers) {
+    team.seats = helpers + 1;
+    for (unsigned h = 0; h < helpers; ++h) pool.emplace_back([this] { help(team); });
+  }
+  ~Crew() {
+    close(team);
+    for (std::thread& t : pool) t.join();
+  }
+};
+
+// Jobs of many sizes, some larger than a claim's worth, small and large in
+// turn (a helper late to a small job must not take chunks of the large one
+// the owner is writing), while helpers join late: each chunk is run
+// exactly once per job, and the job has ended when run returns.
+TEST(TeamThreads, EveryChunkRunsOncePerJob) {
+  Team team;
+  team.seats = 4;
+  std::vector<std::thread> pool;
+  std::mt19937 rng(5);
+  std::vector<int> runs;
+  for (int job = 0; job < 100000; ++job) {
+    if (job == 10 || job == 500 || job == 1500) pool.emplace_back([&] { help(team); });
+    size_t count = job % 997 == 0 ? Team::kTasks * 3 + 7 : job % 2 ? 2 : 2 + rng() % 60;
+    runs.assign(count, 0);
+    auto f = [&](size_t i) { ++runs[i]; };
+    run(team, count, f);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i], 1) << "job " << job << " chunk " << i;
+  }
+  close(team);
+  for (std::thread& t : pool) t.join();
+}
+
+struct Patch {
+  std::vector<Cell> xy;
+  std::vector<std::array<int32_t, 3>> tri;
+  std::vector<int32_t> first, list;
+  int32_t cells = 0;
+};
+
+// The cells of a w by h parallelogram kept with probability keep, and
+// their triangles.
+Patch patch(std::mt19937& rng, int w, int h, double keep) {
+  std::map<std::pair<int, int>, int32_t> id;
+  Patch p;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (std::uniform_real_distribution<double>(0, 1)(rng) < keep) id[{x, y}] = p.cells++, p.xy.push_back({x, y});
+  auto at = [&](int x, int y) {
+    auto it = id.find({x, y});
+    return it == id.end() ? -1 : it->second;
+  };
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+      int32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
+      if (a >= 0 && b >= 0 && c >= 0) p.tri.push_back({a, b, c});
+      if (b >= 0 && c >= 0 && d >= 0) p.tri.push_back({b, c, d});
+    }
+  Lists<> of = triangles_of_cells(size_t(p.cells), p.tri);
+  p.first = std::move(of.first);
+  p.list = std::move(of.items);
+  return p;
+}
+
+// What a root with its cuts and a few warm solves after it leave: every
+// result and the engine's point, to compare bit for bit.
+struct Trace {
+  std::vector<double> lower, upper, price, value, x, y;
+  std::vector<uint64_t> work;
+  std::vector<int32_t> iterations;
+  uint64_t root = 0;
+};
+
+Trace trace(const Patch& p, Team* team) {
+  Relaxation r = make_relaxation(p.cells, p.tri);
+  r.engine.team = team;
+  Trace t;
+  t.root = relax_strengthen(r, p.tri, p.first, p.list);
+  std::mt19937 rng(3);
+  std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+  for (int node = 0; node < 4; ++node) {
+    for (int k = 0; k < 5; ++k) status[rng() % size_t(p.cells)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+    EngineStop stop;
+    stop.most = 300 + 150 * node;
+    stop.above = node % 2 ? 1e300 : double(p.cells) / 3;
+    EngineResult e = engine_solve(r.engine, status, stop);
+    t.lower.push_back(e.lower);
+    t.upper.push_back(e.upper);
+    t.work.push_back(e.work);
+    t.iterations.push_back(e.iterations);
+    t.price.insert(t.price.end(), e.price.begin(), e.price.end());
+    t.value.insert(t.value.end(), e.value.begin(), e.value.end());
+  }
+  t.x = r.engine.x;
+  t.y = r.engine.y;
+  return t;
+}
+
+// Doubles compared as bits: equal values that differ in their last bit,
+// or a zero of the other sign, are a fault here.
+void same_bits(const std::vector<double>& a, const std::vector<double>& b, const char* what, unsigned helpers) {
+  ASSERT_EQ(a.size(), b.size()) << what << " with " << helpers << " helpers";
+  for (size_t i = 0; i < a.size(); ++i)
+    ASSERT_EQ(std::bit_cast<uint64_t>(a[i]), std::bit_cast<uint64_t>(b[i]))
+        << what << " " << i << " with " << helpers << " helpers: " << a[i] << " against " << b[i];
+}
+
+// Groups large enough to share their passes, full and with holes (whose
+// cuts and fixed cells leave rows of other lengths and a cover that may
+// fail): the same bits with no team and with 0, 1, 2 and 7 helpers.
+TEST(TeamThreads, TheEngineGivesTheSameBitsOnEveryTeam) {
+  std::mt19937 rng(71);
+  for (double keep : {1.0, 0.93, 0.8}) {
+    Patch p = patch(rng, 64, 64, keep);
+    ASSERT_GE(p.tri.size(), kTuning.engine_team_from);
+    Trace alone = trace(p, nullptr);
+    for (unsigned helpers : {0u, 1u, 2u, 7u}) {
+      Crew crew(helpers);
+      Trace t = trace(p, &crew.team);
+      EXPECT_EQ(t.root, alone.root) << keep << " " << helpers;
+      EXPECT_EQ(t.work, alone.work) << keep << " " << helpers;
+      EXPECT_EQ(t.iterations, alone.iterations) << keep << " " << helpers;
+      same_bits(t.lower, alone.lower, "lower", helpers);
+      same_bits(t.upper, alone.upper, "upper", helpers);
+      same_bits(t.price, alone.price, "price", helpers);
+      same_bits(t.value, alone.value, "value", helpers);
+      same_bits(t.x, alone.x, "x", helpers);
+      same_bits(t.y, alone.y, "y", helpers);
+    }
+  }
+}
+
+// One giant group beside a few small ones, stopped by a step budget: the
+// list, the steps and the bound on 2, 3 and 8 threads are those of one.
+TEST(TeamThreads, AGiantGroupIsTheSameOnEveryThreadCount) {
+  std::mt19937 rng(73);
+  std::vector<Cell> xy = patch(rng, 60, 60, 0.9).xy;
+  for (int g = 0; g < 4; ++g)
+    for (Cell c : patch(rng, 8, 8, 0.9).xy) xy.push_back({c.x + 100 + 20 * g, c.y});
+  ExactOptions opt;
+  opt.group_steps = 40'000'000;
+  opt.anytime = true;
+  ExactResult one = exact_cover(xy, opt);
+  for (unsigned threads : {2u, 3u, 8u}) {
+    opt.threads = threads;
+    ExactResult many = exact_cover(xy, opt);
+    EXPECT_EQ(many.solved, one.solved) << threads;
+    EXPECT_EQ(many.positions, one.positions) << threads;
+    EXPECT_EQ(many.steps, one.steps) << threads;
+    EXPECT_EQ(many.lower, one.lower) << threads;
+    EXPECT_EQ(many.found, one.found) << threads;
+  }
+}
+
+}  // namespace
