@@ -15,7 +15,7 @@ namespace tri {
 
 struct ExactTuning {
   // --- The budget and the memo ---
-  // Steps per group by default (--max-steps), about 12 s of one group's
+  // Steps per group by default (--max-steps), about 10 s of one group's
   // search on tree 3*10^4: harder groups answered against a later give-up.
   uint64_t max_steps = 1'000'000'000;
   // Triangles from which a group's second phase remembers the states it

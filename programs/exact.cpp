@@ -52,7 +52,7 @@ Program exact_program(const char* name, TriangleTest test) {
       "              together (default " +
       std::to_string(kTuning.max_steps) +
       "; a step is a node or a cell passed\n"
-      "              over, the relaxation's work counted alike: about 80 million\n"
+      "              over, the relaxation's work counted alike: about 100 million\n"
       "              a second on one thread on make_instance tree --cells 30000\n"
       "              --seed 1); then give up\n"
       "  --anytime   where a group is given up on, print the shortest list found\n"
