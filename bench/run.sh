@@ -15,9 +15,9 @@
 #       --programs "solve_class solve_sweep"     (read_only always runs first)
 #
 # Larger sizes only on request: an instance of 10^8 cells is about 1 GB of
-# text in the cache (10^9 about 10.6 GB), and a run needs about 10 (10^9:
-# 11) bytes of memory a cell for solve_class and solve_sweep, several times
-# that for the others.
+# text in the cache (10^9 about 11.9 GB), and a run needs about 8.4 bytes of
+# memory a cell for solve_class and solve_sweep, several times that for the
+# others.
 #
 # Instances are generated once with make_instance and kept in
 # ${TRI_BENCH_CACHE:-$HOME/.cache/trilattice-bench}, outside the source tree.
