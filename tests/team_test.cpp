@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <map>
 #include <random>
 #include <thread>
 
@@ -14,6 +13,7 @@
 #include "exact/search.h"
 #include "exact/tuning.h"
 #include "lattice/walk.h"
+#include "tests/patch.h"
 #include "text/team.h"
 
 using namespace tri;
@@ -56,37 +56,6 @@ TEST(TeamThreads, EveryChunkRunsOncePerJob) {
   for (std::thread& t : pool) t.join();
 }
 
-struct Patch {
-  std::vector<Cell> xy;
-  std::vector<std::array<int32_t, 3>> tri;
-  std::vector<int32_t> first, list;
-  int32_t cells = 0;
-};
-
-// The cells of a w by h parallelogram kept with probability keep, and
-// their triangles.
-Patch patch(std::mt19937& rng, int w, int h, double keep) {
-  std::map<std::pair<int, int>, int32_t> id;
-  Patch p;
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y)
-      if (std::uniform_real_distribution<double>(0, 1)(rng) < keep) id[{x, y}] = p.cells++, p.xy.push_back({x, y});
-  auto at = [&](int x, int y) {
-    auto it = id.find({x, y});
-    return it == id.end() ? -1 : it->second;
-  };
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y) {
-      int32_t a = at(x, y), b = at(x + 1, y), c = at(x, y + 1), d = at(x + 1, y + 1);
-      if (a >= 0 && b >= 0 && c >= 0) p.tri.push_back({a, b, c});
-      if (b >= 0 && c >= 0 && d >= 0) p.tri.push_back({b, c, d});
-    }
-  Lists<> of = triangles_of_cells(size_t(p.cells), p.tri);
-  p.first = std::move(of.first);
-  p.list = std::move(of.items);
-  return p;
-}
-
 // What a root with its cuts and a few warm solves after it leave: every
 // result and the engine's point, to compare bit for bit.
 struct Trace {
@@ -96,7 +65,7 @@ struct Trace {
   uint64_t root = 0;
 };
 
-Trace trace(const Patch& p, Team* team) {
+Trace trace(const TriPatch& p, Team* team) {
   Relaxation r = make_relaxation(p.cells, p.tri);
   r.engine.team = team;
   Trace t;
@@ -136,7 +105,7 @@ void same_bits(const std::vector<double>& a, const std::vector<double>& b, const
 TEST(TeamThreads, TheEngineGivesTheSameBitsOnEveryTeam) {
   std::mt19937 rng(71);
   for (double keep : {1.0, 0.93, 0.8}) {
-    Patch p = patch(rng, 64, 64, keep);
+    TriPatch p = tri_patch(rng, 64, 64, keep);
     ASSERT_GE(p.tri.size(), kTuning.engine_team_from);
     Trace alone = trace(p, nullptr);
     for (unsigned helpers : {0u, 1u, 2u, 7u}) {
@@ -159,11 +128,11 @@ TEST(TeamThreads, TheEngineGivesTheSameBitsOnEveryTeam) {
 // list, the steps and the bound on 2, 3 and 8 threads are those of one.
 TEST(TeamThreads, AGiantGroupIsTheSameOnEveryThreadCount) {
   std::mt19937 rng(73);
-  Patch giant = patch(rng, 110, 110, 0.92);
+  TriPatch giant = tri_patch(rng, 110, 110, 0.92);
   ASSERT_GE(giant.tri.size(), 3 * kTuning.engine_team_rows);  // a team of three on three threads
   std::vector<Cell> xy = giant.xy;
   for (int g = 0; g < 4; ++g)
-    for (Cell c : patch(rng, 8, 8, 0.9).xy) xy.push_back({c.x + 100 + 20 * g, c.y});
+    for (Cell c : tri_patch(rng, 8, 8, 0.9).xy) xy.push_back({c.x + 100 + 20 * g, c.y});
   ExactOptions opt;
   opt.group_steps = 40'000'000;
   opt.anytime = true;
