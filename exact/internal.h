@@ -14,7 +14,8 @@
 //   split.cpp      the split bound's choice and counts (partition.h)
 //   stripping.cpp  the fewest of a narrow group at once (strip.h)
 //   witness.cpp    the second phase, the positions against a witness: swaps,
-//                  colour classes, repairs, the bound with a cell kept, searches
+//                  colour classes, repairs, the bound with a cell kept (on a
+//                  patch, relax.h's patch_bound, or whole), searches
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
 #pragma once
@@ -106,6 +107,7 @@ struct Search {
   Packing pack;
   Dominance dom;
   Repair repair;
+  HeldPrices held;              // the second phase's prices for its patches, when held
   Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
   // A list to follow: a cell the relaxation branches on first takes the
   // state this list gives it. Which list a search finds first is all it

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace tri {
 
@@ -135,6 +136,13 @@ struct ExactTuning {
   // relaxation's last prices decide rather than by a new solve: solves
   // that decide little after easy questions against cells decided later.
   uint64_t fix_passes = 500;
+
+  // --- The second phase's patches (exact/relax.h, patch_bound) ---
+  // Triangles around a question's cell whose prices a patch solve changes,
+  // and its iterations at most, each patch tried in turn: a question
+  // refuted at the cost of a patch against a pass over the cells lost
+  // where the change reaches further.
+  std::array<std::pair<int, int32_t>, 2> patches = {{{6, 400}, {10, 800}}};
 };
 
 inline constexpr ExactTuning kTuning{};
