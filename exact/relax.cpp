@@ -430,6 +430,7 @@ int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tr
   };
   constexpr double kSlack = kTuning.slack;
   double best = inner();
+  double mark = best;
   uint64_t pass = row.size() * 3 + m;
   work += pass;
   // A primal-dual hybrid gradient with a step per cell and per row, the
@@ -448,7 +449,15 @@ int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tr
       y[i] = std::max(0.0, y[i] + (1.0 - xbar[size_t(k[0])] - xbar[size_t(k[1])] - xbar[size_t(k[2])]) / 3.0);
     }
     work += pass;
-    if (it % 8 == 0) best = std::max(best, inner()), work += pass;
+    if (it % 8 == 0) {
+      best = std::max(best, inner());
+      work += pass;
+      // A patch whose bound has stopped rising is as far as its size goes.
+      if (it % 128 == 0) {
+        if (best < mark + kTuning.patch_rise) break;
+        mark = best;
+      }
+    }
   }
   best = std::max(best, inner());
   for (int32_t u : cells) local[size_t(u)] = -1;

@@ -138,11 +138,18 @@ struct ExactTuning {
   uint64_t fix_passes = 500;
 
   // --- The second phase's patches (exact/relax.h, patch_bound) ---
+  // Triangles from which a group's questions try patches: below, a solve
+  // of the whole group costs little more than a patch.
+  size_t patch_from = 4000;
   // Triangles around a question's cell whose prices a patch solve changes,
   // and its iterations at most, each patch tried in turn: a question
   // refuted at the cost of a patch against a pass over the cells lost
   // where the change reaches further.
-  std::array<std::pair<int, int32_t>, 2> patches = {{{6, 400}, {10, 800}}};
+  std::array<std::pair<int, int32_t>, 3> patches = {{{6, 400}, {12, 1500}, {20, 4000}}};
+  // The least rise of a patch's bound over 128 iterations for which its
+  // solve goes on: iterations saved where the patch is too small against
+  // a bound given up a little short.
+  double patch_rise = 1e-3;
 };
 
 inline constexpr ExactTuning kTuning{};

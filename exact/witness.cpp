@@ -175,7 +175,7 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
   near = true;
   patched = false;
   if (!assign(s, c, kKept)) return Found::kNo;
-  if (s.relax && patch_refutes(s, c)) {
+  if (s.relax && g.tri.size() >= kTuning.patch_from && patch_refutes(s, c)) {
     patched = true;
     return Found::kNo;
   }
