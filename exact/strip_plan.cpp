@@ -4,6 +4,8 @@
 #include "exact/strip_plan.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 
 #include "exact/tuning.h"
 
@@ -41,6 +43,77 @@ std::vector<int32_t> breadth_first(const std::vector<std::array<int32_t, 3>>& tr
       neighbours(tri, first, list, order[i], [&](int32_t u) {
         if (!seen[size_t(u)]) seen[size_t(u)] = 1, order.push_back(u);
       });
+  }
+  return order;
+}
+
+std::vector<int32_t> narrowest_first(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                                     const std::vector<int32_t>& list, int32_t start) {
+  size_t n = first.size() - 1;
+  // Each cell's distinct neighbours, and how many of them are not taken.
+  std::vector<int32_t> at(n + 1, 0), adj;
+  for (size_t c = 0; c < n; ++c) {
+    at[c] = int32_t(adj.size());
+    neighbours(tri, first, list, int32_t(c), [&](int32_t u) {
+      if (std::find(adj.begin() + at[c], adj.end(), u) == adj.end()) adj.push_back(u);
+    });
+  }
+  at[n] = int32_t(adj.size());
+  std::vector<int32_t> open(n), met(n, -1);
+  for (size_t c = 0; c < n; ++c) open[c] = at[c + 1] - at[c];
+  std::vector<uint8_t> taken(n, 0);
+  // The frontier's change were v taken next: v joins it when it has
+  // neighbours left, each taken neighbour with v its last one leaves it.
+  auto change = [&](int32_t v) {
+    int32_t d = open[size_t(v)] > 0;
+    for (int32_t k = at[size_t(v)]; k < at[size_t(v) + 1]; ++k) {
+      int32_t u = adj[size_t(k)];
+      d -= taken[size_t(u)] && open[size_t(u)] == 1;
+    }
+    return d;
+  };
+  // A cell's entry is pushed again only when its change falls below the
+  // one pushed last; one that rose is found out when it comes up.
+  using Entry = std::array<int64_t, 3>;  // change, when met, cell: least first
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+  std::vector<int32_t> pushed(n, 2);
+  std::vector<int32_t> order;
+  order.reserve(n);
+  int64_t clock = 0;
+  auto meet = [&](int32_t v) {
+    if (met[size_t(v)] < 0) met[size_t(v)] = int32_t(clock++);
+    int32_t d = change(v);
+    if (d < pushed[size_t(v)]) pushed[size_t(v)] = d, heap.push({d, met[size_t(v)], v});
+  };
+  for (size_t next = 0; order.size() < n;) {
+    if (taken[size_t(start)]) {
+      while (taken[next]) ++next;
+      start = int32_t(next);
+    }
+    meet(start);
+    while (!heap.empty()) {
+      auto [d, when, v] = heap.top();
+      heap.pop();
+      if (taken[size_t(v)] || d != pushed[size_t(v)]) continue;
+      if (int32_t now = change(int32_t(v)); now != d) {
+        pushed[size_t(v)] = now, heap.push({now, when, v});
+        continue;
+      }
+      taken[size_t(v)] = 1;
+      order.push_back(int32_t(v));
+      for (int32_t k = at[size_t(v)]; k < at[size_t(v) + 1]; ++k) --open[size_t(adj[size_t(k)])];
+      // Taking v lowers the change of its neighbours, and of those of its
+      // taken neighbours.
+      for (int32_t k = at[size_t(v)]; k < at[size_t(v) + 1]; ++k) {
+        int32_t u = adj[size_t(k)];
+        if (!taken[size_t(u)]) {
+          meet(u);
+          continue;
+        }
+        for (int32_t j = at[size_t(u)]; j < at[size_t(u) + 1]; ++j)
+          if (!taken[size_t(adj[size_t(j)])] && met[size_t(adj[size_t(j)])] >= 0) meet(adj[size_t(j)]);
+      }
+    }
   }
   return order;
 }

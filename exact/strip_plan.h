@@ -40,6 +40,12 @@ struct Plan {
 std::vector<int32_t> breadth_first(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
                                    const std::vector<int32_t>& list, int32_t start);
 
+// From start, the cell next to those taken that narrows the frontier
+// most (the most cells leaving it, then the cell met first), then from
+// each cell not reached, lowest first. O((cells + triangles) log cells).
+std::vector<int32_t> narrowest_first(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                                     const std::vector<int32_t>& list, int32_t start);
+
 // The slots, widths, work and bits of the programme along order, given
 // up past widest slots.
 Plan plan_of(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,

@@ -133,14 +133,14 @@ RankedPlan ranked_plan(const std::vector<std::array<int32_t, 3>>& tri, const std
   size_t n = first.size() - 1;
   // Breadth first from cell 0, and when that is not twice too wide (from
   // an end the frontier is about half as wide), from either end of the
-  // group and the positions' own order; the cheapest that fits, one plan
-  // held at a time besides it.
+  // group, the positions' own order and the narrowest first from an end;
+  // the cheapest that fits, one plan held at a time besides it.
   uint64_t pass = n + 3 * tri.size();
   std::vector<int32_t> order = breadth_first(tri, first, list, 0);
   Plan q = plan_of(tri, first, list, order, 2 * kTuning.ranked_widest);
   r.look = 2 * pass;
   if (q.widest > 2 * kTuning.ranked_widest) return r;
-  r.look += 5 * pass;
+  r.look += 8 * pass;  // the narrowest order counted as two passes
   auto keep = [&]() {
     uint64_t cost = steps_of(2 * q.work);  // the ranks cost about a fold's updates again
     if (q.widest <= kTuning.ranked_widest && r.look + cost <= most && (!r.fits || cost < r.cost))
@@ -152,7 +152,11 @@ RankedPlan ranked_plan(const std::vector<std::array<int32_t, 3>>& tri, const std
     q = plan_of(tri, first, list, order, kTuning.ranked_widest);
     keep();
   }
+  int32_t end = order.back();
   for (size_t i = 0; i < n; ++i) order[i] = int32_t(i);
+  q = plan_of(tri, first, list, order, kTuning.ranked_widest);
+  keep();
+  order = narrowest_first(tri, first, list, end);
   q = plan_of(tri, first, list, order, kTuning.ranked_widest);
   keep();
   return r;
