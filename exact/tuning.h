@@ -117,7 +117,7 @@ struct ExactTuning {
   // strip_ranked): the frontier's cells at most (two words per state), and
   // the work at most in passes: the first list of a band of rows or a
   // shuffled snake at once against a table of 2^that states.
-  int32_t ranked_widest = 24;
+  int32_t ranked_widest = 22;
   uint64_t ranked_passes = 8000;
   // The share of its steps the search gets first: a band it settles at
   // once (a full band of rows) answered sooner, against the time lost on
