@@ -42,7 +42,8 @@ bool strip_answer(const Group& g, const ExactOptions& opt, Outcome& o, std::vect
     // from the budget.
     ExactOptions trial = opt;
     trial.strip_from = SIZE_MAX;
-    trial.group_steps = std::min(opt.group_steps, plan.cost / kTuning.ranked_trial);
+    trial.group_steps = std::min({opt.group_steps, plan.cost / kTuning.ranked_trial,
+                                  kTuning.ranked_trial_passes * (1 + g.tri.size())});
     Outcome t = solve_group(g, trial, positions);
     if (t.solved) {
       t.steps += o.steps + plan.look;

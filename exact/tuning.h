@@ -119,10 +119,11 @@ struct ExactTuning {
   // shuffled snake at once against a table of 2^that states.
   int32_t ranked_widest = 22;
   uint64_t ranked_passes = 8000;
-  // The share of its steps the search gets first: a band it settles at
-  // once (a full band of rows) answered sooner, against the time lost on
-  // the others.
+  // The share of its steps the search gets first, and at most its passes:
+  // a band it settles at once (a full band of rows) answered sooner,
+  // against the time lost on the others.
   uint64_t ranked_trial = 4;
+  uint64_t ranked_trial_passes = 64;
   // The rounding's windows (exact/rounding.h): their cells, each size in
   // turn, the rounds over the group at most, and their steps at most in
   // passes over it: a shorter list against the rounds' time on a group
