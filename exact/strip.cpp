@@ -103,7 +103,8 @@ StripResult strip_fewest(const std::vector<std::array<int32_t, 3>>& tri, const s
   std::vector<int32_t> order = breadth_first(tri, first, list, a.back());
   std::vector<int32_t> back = breadth_first(tri, first, list, order.back());
   r.work += 3 * (n + 3 * tri.size());
-  Plan p = plan_of(tri, first, list, order, kTuning.strip_widest), q = plan_of(tri, first, list, back, kTuning.strip_widest);
+  Plan p = plan_of(tri, first, list, order, kTuning.strip_widest);
+  Plan q = plan_of(tri, first, list, back, kTuning.strip_widest);
   r.work += 2 * (n + 3 * tri.size());
   auto fits = [&](const Plan& x) {
     return x.widest <= kTuning.strip_widest && x.bits <= kTuning.strip_bits && r.work + steps_of(x.work) <= most;

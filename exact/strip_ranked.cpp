@@ -104,9 +104,10 @@ void fold(std::vector<int32_t>& count, std::vector<int32_t>& rank, Chains& h, Ra
       for (size_t r = s; r < e; ++r) {
         int32_t& t = k.to[2 * r + size_t(bit)];
         if (t < 0) continue;
-        if (made > 0)
-          k.next_differ.push_back(k.block[size_t(last)] == k.block[r] && last_bit != bit ? u
-                                                                                         : least(k.differ, last, int32_t(r)));
+        if (made > 0) {
+          bool split = k.block[size_t(last)] == k.block[r] && last_bit != bit;  // u tells them apart
+          k.next_differ.push_back(split ? u : least(k.differ, last, int32_t(r)));
+        }
         int32_t x = k.node[r];
         if (bit) x = int32_t(h.up.size()), h.up.push_back(k.node[r]), h.cell.push_back(u);
         k.next_node.push_back(x);

@@ -31,7 +31,8 @@ bool strip_answer(const Group& g, const ExactOptions& opt, Outcome& o, std::vect
   StripResult r = strip_first(g.tri, g.first, g.list, most);
   o.steps += r.work;
   if (!r.done) {
-    RankedPlan plan = ranked_plan(g.tri, g.first, g.list, std::min(opt.group_steps, kTuning.ranked_passes * (1 + g.tri.size())));
+    uint64_t most_ranked = std::min(opt.group_steps, kTuning.ranked_passes * (1 + g.tri.size()));
+    RankedPlan plan = ranked_plan(g.tri, g.first, g.list, most_ranked);
     if (!plan.fits) {
       o.steps += plan.look;
       return false;

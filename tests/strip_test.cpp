@@ -128,7 +128,8 @@ TEST(Strip, RankedGivesTheFirstListInAnyNumbering) {
     EXPECT_EQ(ranked.fewest, first.fewest);
     EXPECT_EQ(ranked.del, first.del) << w << "x" << h;
     TriPatch q = shuffled(rng, p);
-    ExactResult plain = exact_cover(q.xy, {.group_steps = 1'000'000'000, .split_from = SIZE_MAX, .strip_from = SIZE_MAX});
+    ExactResult plain =
+        exact_cover(q.xy, {.group_steps = 1'000'000'000, .split_from = SIZE_MAX, .strip_from = SIZE_MAX});
     ExactResult got = exact_cover(q.xy, {.group_steps = 1'000'000'000, .strip_from = 0});
     ASSERT_TRUE(plain.solved && got.solved);
     EXPECT_EQ(got.positions, plain.positions) << w << "x" << h;
