@@ -41,6 +41,8 @@ inline uint64_t unpacked(Cell c) { return uint64_t(uint32_t(c.x)) | uint64_t(uin
 // The visits are in random order: the lines of each visit are fetched a
 // fixed number of visits ahead, keeping that many fetches in flight. A
 // fetch is only a hint, so the deletions made in between change nothing.
+// A visit takes no branch on the cells: whether it deletes is as likely as
+// not, and a branch on it would miss about every other visit.
 size_t sweep_lines(Lines& g, std::vector<Cell>& at, Progress* progress) {
   size_t out = 0, n = at.size();
   constexpr size_t kAhead = 32;
@@ -50,10 +52,10 @@ size_t sweep_lines(Lines& g, std::vector<Cell>& at, Progress* progress) {
     Cell p = at[i];
     uint64_t q = unpacked(p);
     if (i + kAhead < n) prefetch_spot(g, unpacked(at[i + kAhead]));
-    if (anchored(around_spot(g, q))) {
-      at[out++] = p;
-      erase_spot(g, q);
-    }
+    unsigned del = anchors_spot(g, q);
+    at[out] = p;
+    out += del;
+    erase_spot_if(g, q, del);
   }
   return out;
 }
