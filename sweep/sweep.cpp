@@ -8,6 +8,7 @@
 #include "lattice/triangle.h"
 #include "sweep/lines.h"
 #include "sweep/shuffle.h"
+#include "sweep/windows.h"
 
 namespace tri {
 
@@ -67,7 +68,7 @@ std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress, unsigned
   progress_total(progress, xy.size());
   Twister gen = make_twister(kSweepSeed);
   if (!strided(set)) {
-    shuffle_cells(xy, gen);
+    shuffle_on_threads(xy, gen, threads);
     xy.resize(sweep_table(set, xy, progress));
     return std::move(xy);
   }
@@ -94,7 +95,7 @@ std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress, unsigned
       for (size_t k = 0; k < m; ++k) xy[i + k] = packed(at[k]);
     }
   });
-  shuffle_cells(xy, gen);
+  shuffle_on_threads(xy, gen, threads);
   xy.resize(sweep_lines(g, xy, progress));
   in_parts(xy.size(), parts_for(xy.size(), threads), [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
