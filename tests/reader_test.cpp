@@ -246,19 +246,24 @@ void expect_same_ints(const std::string& text, Scanner a, Scanner b, size_t want
   ASSERT_EQ(ga.byte, gb.byte) << text;
 }
 
+// From memory, and through a pipe in blocks of odd sizes, which put block
+// ends inside the kernel's stretches.
+void expect_same_from_memory_and_blocks(const std::string& text, size_t want, std::mt19937& rng) {
+  expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want, 0, 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+  close(fds[1]);
+  expect_same_ints(text, scan_memory(text.data(), text.size()), scan_fd(fds[0], 61 + rng() % 300), want, 0, 0);
+  close(fds[0]);
+}
+
 TEST(Ints, MatchTheOneAtATimeReader) {
   std::mt19937 rng(31);
   for (int i = 0; i < 3000; ++i) {
     std::string text = long_text(rng, 50 + rng() % 400, i % 2);
     size_t want = rng() % 4 ? 600 : rng() % 300;  // mostly more than there are
-    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want, 0, 0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
-    close(fds[1]);
-    // Blocks of odd sizes put block ends inside the kernel's stretches.
-    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_fd(fds[0], 61 + rng() % 300), want, 0, 0);
-    close(fds[0]);
+    expect_same_from_memory_and_blocks(text, want, rng);
   }
 }
 
@@ -283,13 +288,7 @@ TEST(Ints, LongNumbersMatchTheOneAtATimeReader) {
       text += rng() % 5 ? " " : "\n";
     }
     size_t want = rng() % 4 ? 2 * count : rng() % count;
-    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want, 0, 0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
-    close(fds[1]);
-    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_fd(fds[0], 61 + rng() % 300), want, 0, 0);
-    close(fds[0]);
+    expect_same_from_memory_and_blocks(text, want, rng);
     expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want,
                      2 + unsigned(rng() % 6), 1 + rng() % 200);
   }
