@@ -12,7 +12,10 @@
 //   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h,
 //                  rounding.h: a list from its fractions)
 //   split.cpp      the split bound's choice and counts (partition.h)
-//   stripping.cpp  the fewest of a narrow group at once (strip.h)
+//   stripping.cpp  the fewest of a narrow group at once (strip.h: strip.cpp
+//                  along the positions or from an end, strip_ranked.cpp the
+//                  first list along any narrow order, strip_plan.h the
+//                  orders and their frontiers)
 //   witness.cpp    the second phase, the positions against a witness: swaps,
 //                  colour classes, repairs, the bound with a cell kept (on a
 //                  patch, relax.h's patch_bound, or whole), searches
@@ -200,9 +203,9 @@ Split best_split(const Group& g, uint64_t limit, uint64_t& used);
 // look counted in o.steps, when the group is too wide.
 bool strip_count(const Group& g, uint64_t limit, Outcome& o, std::vector<CellState>& best);
 // And where a group of at least options.strip_from triangles is narrow in
-// the order of its positions, its answer within the group's budget,
-// appended to positions; false, with the look counted in o.steps, when
-// it is not.
+// the order of its positions or along an order from an end, its answer
+// within the group's budget, appended to positions; false, with the look
+// counted in o.steps, when it is not.
 bool strip_answer(const Group& g, const ExactOptions& options, Outcome& o, std::vector<int32_t>& positions);
 
 // The branch loop (exact/branch.cpp): a list within the budget from the

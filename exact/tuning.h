@@ -119,6 +119,17 @@ struct ExactTuning {
   uint64_t strip_passes = 2000;
   // Its table updates per step: about a search step's time.
   uint64_t strip_updates = 32;
+  // Where the positions run across the group (exact/strip.h's
+  // strip_ranked): the frontier's cells at most (two words per state), and
+  // the work at most in passes: the first list of a band of rows or a
+  // shuffled snake at once against a table of 2^that states.
+  int32_t ranked_widest = 22;
+  uint64_t ranked_passes = 8000;
+  // The share of its steps the search gets first, and at most its passes:
+  // a band it settles at once (a full band of rows) answered sooner,
+  // against the time lost on the others.
+  uint64_t ranked_trial = 4;
+  uint64_t ranked_trial_passes = 64;
   // The rounding's windows (exact/rounding.h): their cells, each size in
   // turn, the rounds over the group at most, and their steps at most in
   // passes over it: a shorter list against the rounds' time on a group
