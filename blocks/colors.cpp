@@ -235,7 +235,10 @@ std::vector<Cell> ascending_in_parts(const CellSet& set, const std::vector<uint6
     each(stride * p / parts, stride * (p + 1) / parts, [at](size_t, size_t c) { ++at[c + 1]; });
   });
   for (size_t c = 0; c < stride; ++c) first[c + 1] += first[c];
-  std::vector<Cell> out(total);
+  std::vector<Cell> out;
+  out.reserve(total);
+  populate_in_parts(out.data(), total * sizeof(Cell), threads);
+  out.resize(total);
   Cell* cells = out.data();
   const int64_t x0 = set.x0, y0 = set.y0;
   in_parts(parts, threads, [each, at, cells, stride, parts, x0, y0](size_t p, size_t) {

@@ -282,7 +282,9 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
     tag[q] = uint8_t(to * 4 + (t & 3u));
   };
   // The phase's picks, by key; lo..hi the words they touched.
-  big_vector<uint64_t> picked(size_t(inc.keys / 64) + 1, 0);  // on huge pages: in most orders the picks land anywhere
+  raw_vector<uint64_t> picked(size_t(inc.keys / 64) + 1);  // on huge pages: in most orders the picks land anywhere
+  uint64_t* clear = picked.data();
+  in_parts(picked.size(), threads, [clear](size_t from, size_t to) { std::fill(clear + from, clear + to, uint64_t{0}); });
   size_t lo = picked.size(), hi = 0;
   uint64_t killed = 0, picks = 0;
   progress_total(progress, inc.triangles);
@@ -434,6 +436,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
     });
     for (size_t p = 0; p < parts; ++p) at[p + 1] += at[p];
     size_t start = removed.size();
+    populate_in_parts(removed.data() + start, at[parts] * sizeof(Cell), threads);
     removed.resize(start + at[parts]);
     Cell* out = removed.data() + start;
     in_parts(parts, threads, [bits, from, to, parts, &at, out, list, listed_cells](size_t p, size_t) {
