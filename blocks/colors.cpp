@@ -294,7 +294,8 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // on this thread, whose every write would take them from the others.
   auto held = std::make_unique<BlockSearch>();
   BlockSearch& out = *held;
-  out.set = make_set(xy, threads);
+  Buckets g;  // a scattered list's positions, grouped by place
+  out.set = set_and_buckets(xy, threads, g);
   size_t cells = size_t(rank_cells(out.set));
   out.pos.resize(cells);
   int32_t* pos = out.pos.data();
@@ -348,10 +349,11 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     else
       std::atomic_ref<uint64_t>(copies[size_t(c) >> 6]).fetch_or(bit, std::memory_order_relaxed);
   };
-  if (far && strided(set)) {
+  if (!g.first.empty()) {
     // The positions grouped by the cells' places, the groups in parts on
     // the threads: a cell's positions all fall in one group, ascending.
-    Buckets g = bucket_positions(set, xy, threads);
+    // The groups are given back before the search, whose stack may reuse
+    // their pages.
     in_parts(bucket_count(g), threads, [&](size_t from, size_t to) {
       each_in_buckets(g, from, to, [&](size_t i, size_t b) {
         int32_t& l = pos[rank_at(set, b)];
@@ -359,6 +361,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
         l = int32_t(i);
       });
     });
+    g = Buckets{};
   } else {
     // Each cell's bit is found once, two steps ahead, and kept in a ring until
     // its turn: in boxes a lookup tests every box.

@@ -138,7 +138,8 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // on this thread, whose every write would take them from the others.
   auto held = std::make_unique<Incidence>();
   Incidence& inc = *held;
-  inc.set = make_set(cells, threads);
+  Buckets g;  // a scattered list's positions, grouped by place
+  inc.set = set_and_buckets(cells, threads, g);
   const CellSet& s = inc.set;
   size_t D = size_t(rank_cells(inc.set));
   inc.keys = 6 * uint64_t(cells.size());
@@ -152,7 +153,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
     inc.key.reserve(D);
     if (threads > 1) prefault(ahead, {{inc.key.data(), D * 4}, {inc.live.data(), D}, {inc.tag.data(), D}});
   };
-  const bool grouped = strided(s) && scattered(s, cells);
+  const bool grouped = !g.first.empty();
   if (!grouped) fetch_slots();
   // Each member's first position in the list: the one pass in list order.
   // In a scattered order each cell lands anywhere: the positions are
@@ -164,7 +165,6 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   uint32_t* firsts = first.data();
   in_parts(D, threads, [firsts](size_t from, size_t to) { std::fill(firsts + from, firsts + to, kUnseen); });
   if (grouped) {
-    Buckets g = bucket_positions(s, cells, threads);
     in_parts(bucket_count(g), threads, [&s, &g, firsts](size_t from, size_t to) {
       each_in_buckets(g, from, to, [&s, firsts](size_t i, size_t b) {
         uint32_t& f = firsts[rank_at(s, b)];
@@ -202,7 +202,10 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
       }
     });
   }
-  if (grouped) fetch_slots();
+  if (grouped) {
+    g = Buckets{};
+    fetch_slots();
+  }
   // Every member's slot is written below; only the tags' padding is set here.
   inc.live.resize(D);
   inc.tag.resize(D + kTagPad);

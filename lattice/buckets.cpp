@@ -54,4 +54,18 @@ Buckets bucket_positions(const CellSet& s, const std::vector<Cell>& cells, unsig
   return g;
 }
 
+CellSet set_and_buckets(const std::vector<Cell>& cells, unsigned threads, Buckets& g) {
+  g = Buckets{};
+  CellSet s = make_layout(cells, threads);
+  if (!strided(s)) return s;  // a table comes built in full
+  if (!scattered(s, cells)) return make_set(cells, threads);
+  g = bucket_positions(s, cells, threads);
+  s.words.assign((s.grid + 63) / 64, 0);
+  uint64_t* words = s.words.data();
+  in_parts(bucket_count(g), threads, [&g, words](size_t from, size_t to) {
+    each_in_buckets(g, from, to, [words](size_t, size_t b) { words[b >> 6] |= uint64_t{1} << (b & 63); });
+  });
+  return s;
+}
+
 }  // namespace tri

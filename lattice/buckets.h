@@ -38,6 +38,11 @@ Buckets bucket_positions(const CellSet& s, const std::vector<Cell>& cells, unsig
 
 inline size_t bucket_count(const Buckets& g) { return g.first.size() - 1; }
 
+// make_set(cells, threads), and when the set is strided and the list
+// scattered also the list's buckets in g, from which the set's bits are
+// then set group by group instead of anywhere (g stays empty otherwise).
+CellSet set_and_buckets(const std::vector<Cell>& cells, unsigned threads, Buckets& g);
+
 // Calls f(position, bit) for the entries of buckets from..to-1 in order.
 template <class F>
 void each_in_buckets(const Buckets& g, size_t from, size_t to, F&& f) {

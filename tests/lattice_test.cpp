@@ -12,6 +12,7 @@
 #include "lattice/triangle.h"
 #include "lattice/sort.h"
 #include "lattice/walk.h"
+#include "tests/cells.h"
 
 using namespace tri;
 
@@ -265,6 +266,20 @@ TEST(Buckets, EveryPositionOnceInItsPlace) {
       EXPECT_TRUE(many.pos == one.pos) << threads;
       EXPECT_TRUE(many.low == one.low) << threads;
     }
+  }
+  // The set built with the buckets is make_set's, and the buckets come only
+  // for a scattered list in a strided set.
+  std::vector<Cell> blob = random_cells(rng, 200000, {700, 700, 100, 0});
+  std::vector<Cell> sorted = blob;  // by rows, the bitmap's own order
+  std::sort(sorted.begin(), sorted.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::vector<Cell> sparse;
+  for (int i = 0; i < 5000; ++i) sparse.push_back({int32_t(rng() % 2000000), int32_t(rng() % 2000000)});
+  for (const std::vector<Cell>* list : {&blob, &sorted, &sparse}) {
+    Buckets g;
+    CellSet built = set_and_buckets(*list, 4, g), plain = make_set(*list, 4);
+    EXPECT_EQ(built.direct, plain.direct);
+    EXPECT_TRUE(built.words == plain.words);
+    EXPECT_EQ(!g.first.empty(), list == &blob);
   }
   // A list in the set's own order is not scattered.
   std::vector<Cell> rows;
