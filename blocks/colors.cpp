@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "lattice/buckets.h"
 #include "lattice/parts.h"
 #include "lattice/prefault.h"
 #include "lattice/sort.h"
@@ -234,7 +235,10 @@ std::vector<Cell> ascending_in_parts(const CellSet& set, const std::vector<uint6
     each(stride * p / parts, stride * (p + 1) / parts, [at](size_t, size_t c) { ++at[c + 1]; });
   });
   for (size_t c = 0; c < stride; ++c) first[c + 1] += first[c];
-  std::vector<Cell> out(total);
+  std::vector<Cell> out;
+  out.reserve(total);
+  populate_in_parts(out.data(), total * sizeof(Cell), threads);
+  out.resize(total);
   Cell* cells = out.data();
   const int64_t x0 = set.x0, y0 = set.y0;
   in_parts(parts, threads, [each, at, cells, stride, parts, x0, y0](size_t p, size_t) {
@@ -282,17 +286,6 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
   return out;
 }
 
-// Whether consecutive input cells mostly lie in different cache lines of
-// the set, judged from the first few thousand.
-bool scattered(const CellSet& set, const std::vector<Cell>& xy) {
-  size_t n = std::min(xy.size(), size_t{4096}), jumps = 0;
-  for (size_t i = 1; i < n; ++i) {
-    size_t a = bit_index(set, xy[i - 1]) >> 9, b = bit_index(set, xy[i]) >> 9;
-    jumps += a != b;
-  }
-  return 4 * jumps > n;
-}
-
 }  // namespace
 
 BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
@@ -301,7 +294,8 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // on this thread, whose every write would take them from the others.
   auto held = std::make_unique<BlockSearch>();
   BlockSearch& out = *held;
-  out.set = make_set(xy);
+  Buckets g;  // a scattered list's positions, grouped by place
+  out.set = set_and_buckets(xy, threads, g);
   size_t cells = size_t(rank_cells(out.set));
   out.pos.resize(cells);
   int32_t* pos = out.pos.data();
@@ -334,11 +328,12 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
              {st.stack.data(), (cells + 1) * sizeof(Open)}, size_t{8} << 20);
     st.depth = &fetch.used;
   }
-  // Each cell's last position, the list cut into parts on the threads. In
-  // any order but the set's the cells are far apart: their words are
-  // fetched two steps ahead, their positions one. In the set's own order
-  // they are near, and fetching costs more than it saves: a sample of the
-  // input decides.
+  // Each cell's last position. In any order but the set's the cells are
+  // far apart: in a strided set the positions are grouped by place first,
+  // in a table the list is cut into parts on the threads and each cell's
+  // words are fetched two steps ahead, its position one. In the set's own
+  // order they are near, and the plain pass in parts is fastest: a sample
+  // of the input decides.
   constexpr size_t ahead = 16;
   const CellSet& set = out.set;
   bool far = scattered(set, xy);
@@ -346,58 +341,145 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // replaces it, or when it finds a later one in place.
   auto copies_held = std::make_unique<std::vector<uint64_t>>(xy.size() / 64 + 1, 0);
   std::vector<uint64_t>& copies = *copies_held;
-  // Each cell's bit is found once, two steps ahead, and kept in a ring until
-  // its turn: in boxes a lookup tests every box.
-  in_parts(xy.size(), threads, [&, far, threads](size_t from, size_t to) {
-    size_t ring[2 * ahead];
-    auto look = [&](size_t j) {
-      size_t b = bit_index(set, xy[j]);
-      if (far) {
-        __builtin_prefetch(&set.words[b >> 6]);
-        __builtin_prefetch(&set.base[b >> 6]);
-      }
-      return b;
-    };
-    for (size_t j = from; j < std::min(to, from + 2 * ahead); ++j) ring[j % (2 * ahead)] = look(j);
-    for (size_t i = from; i < to; ++i) {
-      size_t b = ring[i % (2 * ahead)];
-      if (i + 2 * ahead < to) ring[i % (2 * ahead)] = look(i + 2 * ahead);
-      if (far && i + ahead < to) __builtin_prefetch(&out.pos[rank_at(set, ring[(i + ahead) % (2 * ahead)])], 1);
-      int32_t& l = out.pos[rank_at(set, b)];
-      int32_t copy = -1;  // the position that this one shows to be an earlier copy
-      if (threads == 1) {
-        copy = l, l = int32_t(i);
-      } else {
-        std::atomic_ref<int32_t> last(l);
-        int32_t was = last.load(std::memory_order_relaxed);
-        while (was < int32_t(i) && !last.compare_exchange_weak(was, int32_t(i), std::memory_order_relaxed)) {
+  // Marks position c as an earlier copy.
+  auto mark_copy = [&copies, threads](int32_t c) {
+    uint64_t bit = uint64_t{1} << (c & 63);
+    if (threads == 1)
+      copies[size_t(c) >> 6] |= bit;
+    else
+      std::atomic_ref<uint64_t>(copies[size_t(c) >> 6]).fetch_or(bit, std::memory_order_relaxed);
+  };
+  if (!g.first.empty()) {
+    // The positions grouped by the cells' places, the groups in parts on
+    // the threads: a cell's positions all fall in one group, ascending.
+    // The groups are given back before the search, whose stack may reuse
+    // their pages.
+    in_parts(bucket_count(g), threads, [&](size_t from, size_t to) {
+      each_in_buckets(g, from, to, [&](size_t i, size_t b) {
+        int32_t& l = pos[rank_at(set, b)];
+        if (l >= 0) mark_copy(l);
+        l = int32_t(i);
+      });
+    });
+    g = Buckets{};
+  } else {
+    // Each cell's bit is found once, two steps ahead, and kept in a ring until
+    // its turn: in boxes a lookup tests every box.
+    in_parts(xy.size(), threads, [&, far, threads](size_t from, size_t to) {
+      size_t ring[2 * ahead];
+      auto look = [&](size_t j) {
+        size_t b = bit_index(set, xy[j]);
+        if (far) {
+          __builtin_prefetch(&set.words[b >> 6]);
+          __builtin_prefetch(&set.base[b >> 6]);
         }
-        copy = std::min(was, int32_t(i));
+        return b;
+      };
+      for (size_t j = from; j < std::min(to, from + 2 * ahead); ++j) ring[j % (2 * ahead)] = look(j);
+      for (size_t i = from; i < to; ++i) {
+        size_t b = ring[i % (2 * ahead)];
+        if (i + 2 * ahead < to) ring[i % (2 * ahead)] = look(i + 2 * ahead);
+        if (far && i + ahead < to) __builtin_prefetch(&out.pos[rank_at(set, ring[(i + ahead) % (2 * ahead)])], 1);
+        int32_t& l = out.pos[rank_at(set, b)];
+        int32_t copy = -1;  // the position that this one shows to be an earlier copy
+        if (threads == 1) {
+          copy = l, l = int32_t(i);
+        } else {
+          std::atomic_ref<int32_t> last(l);
+          int32_t was = last.load(std::memory_order_relaxed);
+          while (was < int32_t(i) && !last.compare_exchange_weak(was, int32_t(i), std::memory_order_relaxed)) {
+          }
+          copy = std::min(was, int32_t(i));
+        }
+        if (copy >= 0) mark_copy(copy);
       }
-      if (copy < 0) continue;
-      uint64_t bit = uint64_t{1} << (copy & 63);
-      if (threads == 1)
-        copies[size_t(copy) >> 6] |= bit;
-      else
-        std::atomic_ref<uint64_t>(copies[size_t(copy) >> 6]).fetch_or(bit, std::memory_order_relaxed);
-    }
-  });
+    });
+  }
   // The trees from the positions in order; a position that is not its
-  // cell's last is an earlier copy.
-  size_t ring[ahead];
-  for (size_t j = 0; j < std::min(xy.size(), ahead); ++j) ring[j] = bit_index(set, xy[j]);
-  for (size_t i = 0; i < xy.size(); ++i) {
-    size_t b = ring[i % ahead];
-    if (i + ahead < xy.size()) {
-      ring[i % ahead] = bit_index(set, xy[i + ahead]);
-      if (far) __builtin_prefetch(&st.seen[mark_of(two, ring[i % ahead]) >> 6]);
+  // cell's last is an earlier copy. Once the trees have entered many cells,
+  // most positions ahead may be cells entered already: the threads then
+  // mark the positions left (todo: the copies, and the last positions of
+  // the cells not entered), in memory order, and the serial loop steps over
+  // the others. A look costs a pass over the set, and comes only after a
+  // quarter of the cells more have been entered.
+  const size_t n = xy.size(), members = cells;
+  std::vector<uint64_t> todo;  // empty until the first look
+  int32_t looked_at = 0;       // the entries at the last look
+  auto look_ahead = [&](size_t from) {
+    todo.assign(n / 64 + 1, 0);
+    uint64_t* marks = todo.data();
+    const uint64_t* seen = st.seen.data();
+    const uint64_t* copy = copies.data();
+    const int32_t* last = pos;
+    size_t w0 = from >> 6;
+    in_parts(todo.size() - w0, threads, [marks, copy, w0, from](size_t a, size_t z) {
+      for (size_t w = w0 + a; w < w0 + z; ++w) marks[w] = copy[w];
+      if (a == 0) marks[w0] &= ~uint64_t{0} << (from & 63);
+    });
+    in_parts(set.words.size(), threads, [&set, marks, seen, last, from, two, threads](size_t a, size_t z) {
+      for (size_t w = a; w < z; ++w) {
+        size_t r = size_t(set.base[w]);
+        for (uint64_t m = set.words[w]; m; m &= m - 1, ++r) {
+          size_t mk = mark_of(two, w * 64 + size_t(std::countr_zero(m)));
+          if ((seen[mk >> 6] >> (mk & 63)) & 1) continue;
+          size_t p = size_t(last[r]);
+          if (p < from) continue;
+          uint64_t bit = uint64_t{1} << (p & 63);
+          if (threads == 1)
+            marks[p >> 6] |= bit;
+          else
+            std::atomic_ref<uint64_t>(marks[p >> 6]).fetch_or(bit, std::memory_order_relaxed);
+        }
+      }
+    });
+    looked_at = st.entries;
+  };
+  // The first position at or after i still to look at.
+  auto next_todo = [&](size_t i) {
+    size_t w = i >> 6;
+    if (w >= todo.size()) return n;
+    uint64_t m = todo[w] & (~uint64_t{0} << (i & 63));
+    while (!m) {
+      if (++w == todo.size()) return n;
+      m = todo[w];
     }
+    return std::min(n, w * 64 + size_t(std::countr_zero(m)));
+  };
+  // The positions to visit go through a ring: each cell is read two
+  // steps ahead and its bit found one step ahead, when its words are
+  // fetched in a scattered order (after a look the positions left are
+  // scattered in any order).
+  constexpr size_t ring_size = 2 * ahead;
+  size_t ring_pos[ring_size], ring_bit[ring_size];
+  size_t queued = 0, found = 0, done = 0, next_pos = 0;
+  auto queue = [&] {
+    size_t p = todo.empty() ? next_pos : next_todo(next_pos);
+    if (p >= n) return;
+    ring_pos[queued++ % ring_size] = p, next_pos = p + 1;
+    if (far || !todo.empty()) __builtin_prefetch(&xy[p]);
+  };
+  auto find = [&] {
+    size_t b = bit_index(set, xy[ring_pos[found % ring_size]]);
+    ring_bit[found++ % ring_size] = b;
+    if (far || !todo.empty()) {
+      __builtin_prefetch(&st.seen[mark_of(two, b) >> 6]);
+      if (two) __builtin_prefetch(&st.seen[mark_of(two, b - set.stride) >> 6]), __builtin_prefetch(&st.seen[mark_of(two, b + set.stride) >> 6]);
+    }
+  };
+  while (queued < ring_size && next_pos < n) queue();
+  while (found < std::min(queued, ahead)) find();
+  while (done < queued) {
+    size_t i = ring_pos[done % ring_size], b = ring_bit[done % ring_size];
+    ++done;
+    queue();
+    while (found < std::min(queued, done + ahead)) find();
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
     if (!copy && bit_set(st.seen, mark_of(two, b))) continue;
     if (strided(set))
       tree<true>(st, b, uint8_t(color_class(xy[i])), copy);
     else
       tree<false>(st, b, uint8_t(color_class(xy[i])), copy);
+    if (size_t(st.entries - looked_at) > members / 4) look_ahead(next_pos);
   }
   return std::move(out);
 }
@@ -463,7 +545,8 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threa
         std::atomic_ref<uint64_t>(out[b >> 6]).fetch_or(m, std::memory_order_relaxed);
     }
   });
-  return ascending(s.set, removed, threads);
+  auto r = ascending(s.set, removed, threads);
+  return r;
 }
 
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {

@@ -27,20 +27,22 @@
 // pass in entry order decides that for every cell, a removal bitmap keeps
 // each cell once, and one counting sort by x puts the answer in order.
 // Each entry's position is looked up, and the removal bitmap filled, in
-// parts on the threads; only the pass in entry order is serial.
+// parts on the threads; only the pass in entry order is serial. In a
+// scattered list the last positions are found group by group of places,
+// and once most cells are entered the positions left to start from are
+// marked in a pass over the set, so that no step waits on a random load.
 //
 // Cost: O(n) time; per distinct cell 9 bytes of entry record (one more for
 // a set of 2^32 bits or more) and 4 bytes of positions by rank (4 more in
-// entry order for the walks), 24 bytes per open cell of the stack, and four
-// bitmaps of the cell set's size. With threads, a helper fetches the
+// entry order for the walks), 24 bytes per open cell of the stack, four
+// bitmaps of the cell set's size, two bits per listed cell, and for a
+// scattered list 6 bytes per listed cell before the search. With threads, a helper fetches the
 // record's and the stack's fresh pages ahead of the search.
 //
 // Stable for library users: colors; the search's record is its own.
 #pragma once
 
 #include <cstdint>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "lattice/cell.h"
@@ -51,31 +53,6 @@
 namespace tri {
 
 inline constexpr uint8_t kNoBlockClass = 3;
-
-// Large blocks on huge pages, whose resize leaves new elements unset: the
-// search writes each entry of its record once, and clearing the record
-// first would cost a pass over it.
-template <class T>
-struct raw_alloc : huge_alloc<T> {
-  template <class U>
-  struct rebind {
-    using other = raw_alloc<U>;
-  };
-  raw_alloc() = default;
-  template <class U>
-  raw_alloc(const raw_alloc<U>&) {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
-
-template <class T>
-using raw_vector = std::vector<T, raw_alloc<T>>;
 
 // The search's record, one entry per distinct cell, in the order entered.
 struct BlockSearch {

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "lattice/buckets.h"
 #include "lattice/parts.h"
 #include "lattice/prefault.h"
 #include "lattice/triangle.h"
@@ -20,6 +21,9 @@ namespace {
 
 // Room after the last tag, so that the block of 64 after any can be read.
 constexpr size_t kTagPad = 128;
+
+// A member's first position before the list has reached it.
+constexpr uint32_t kUnseen = ~uint32_t{0};
 
 // Calls f(bit, slot, cell) for every member of the words from..to-1 of s
 // (all by default) in slot order. A strided set's rows are followed as the
@@ -134,53 +138,78 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   // on this thread, whose every write would take them from the others.
   auto held = std::make_unique<Incidence>();
   Incidence& inc = *held;
-  inc.set = make_set(cells);
+  Buckets g;  // a scattered list's positions, grouped by place
+  inc.set = set_and_buckets(cells, threads, g);
   const CellSet& s = inc.set;
   size_t D = size_t(rank_cells(inc.set));
   inc.keys = 6 * uint64_t(cells.size());
-  // The slot arrays' pages are fetched while the list is read.
+  // The slot arrays' pages are fetched while the list is read; when the
+  // positions are grouped first, only once the groups are given back, so
+  // that their pages serve again.
   Prefault ahead;
-  inc.live.reserve(D);
-  inc.tag.reserve(D + kTagPad);
-  inc.key.reserve(D);
-  if (threads > 1) prefault(ahead, {{inc.key.data(), D * 4}, {inc.live.data(), D}, {inc.tag.data(), D}});
-  // Each member's first position in the list: the one pass in list order,
-  // cut into parts on the threads, fetching a few cells ahead, since in a
-  // scattered order each lands anywhere.
-  constexpr uint32_t kUnseen = ~uint32_t{0};
-  auto first_held = std::make_unique<big_vector<uint32_t>>(D, kUnseen);
-  big_vector<uint32_t>& first = *first_held;
-  // Each cell's bit is found once, ahead, and kept in a ring until its
-  // turn: in boxes a lookup tests every box.
-  bool fetch = strided(s);
-  in_parts(cells.size(), threads, [&, fetch, threads](size_t from, size_t to) {
-    constexpr size_t far = 32, near = 12;
-    size_t ring[far];
-    auto look = [&](size_t j) {
-      size_t b = bit_index(s, cells[j]);
-      if (fetch) {
-        __builtin_prefetch(&s.words[b >> 6]);
-        __builtin_prefetch(&s.base[b >> 6]);
-      }
-      return b;
-    };
-    for (size_t j = from; j < std::min(to, from + far); ++j) ring[j % far] = look(j);
-    for (size_t i = from; i < to; ++i) {
-      size_t b = ring[i % far];
-      if (i + far < to) ring[i % far] = look(i + far);
-      if (fetch && i + near < to) __builtin_prefetch(&first[rank_at(s, ring[(i + near) % far])], 1);
-      uint32_t& f = first[rank_at(s, b)];
-      if (threads == 1) {
+  auto fetch_slots = [&] {
+    inc.live.reserve(D);
+    inc.tag.reserve(D + kTagPad);
+    inc.key.reserve(D);
+    if (threads > 1) prefault(ahead, {{inc.key.data(), D * 4}, {inc.live.data(), D}, {inc.tag.data(), D}});
+  };
+  const bool grouped = !g.first.empty();
+  if (!grouped) fetch_slots();
+  // Each member's first position in the list: the one pass in list order.
+  // In a scattered order each cell lands anywhere: the positions are
+  // grouped by the cells' places first and each group done on its own,
+  // groups in parts on the threads. Otherwise the list is cut into parts
+  // on the threads, fetching a few cells ahead.
+  auto first_held = std::make_unique<raw_vector<uint32_t>>(D);
+  raw_vector<uint32_t>& first = *first_held;
+  uint32_t* firsts = first.data();
+  in_parts(D, threads, [firsts](size_t from, size_t to) { std::fill(firsts + from, firsts + to, kUnseen); });
+  if (grouped) {
+    in_parts(bucket_count(g), threads, [&s, &g, firsts](size_t from, size_t to) {
+      each_in_buckets(g, from, to, [&s, firsts](size_t i, size_t b) {
+        uint32_t& f = firsts[rank_at(s, b)];
         if (f == kUnseen) f = uint32_t(i);
-        continue;
+      });
+    });
+  } else {
+    // Each cell's bit is found once, ahead, and kept in a ring until its
+    // turn: in boxes a lookup tests every box.
+    bool fetch = strided(s);
+    in_parts(cells.size(), threads, [&, fetch, threads](size_t from, size_t to) {
+      constexpr size_t far = 32, near = 12;
+      size_t ring[far];
+      auto look = [&](size_t j) {
+        size_t b = bit_index(s, cells[j]);
+        if (fetch) {
+          __builtin_prefetch(&s.words[b >> 6]);
+          __builtin_prefetch(&s.base[b >> 6]);
+        }
+        return b;
+      };
+      for (size_t j = from; j < std::min(to, from + far); ++j) ring[j % far] = look(j);
+      for (size_t i = from; i < to; ++i) {
+        size_t b = ring[i % far];
+        if (i + far < to) ring[i % far] = look(i + far);
+        if (fetch && i + near < to) __builtin_prefetch(&first[rank_at(s, ring[(i + near) % far])], 1);
+        uint32_t& f = first[rank_at(s, b)];
+        if (threads == 1) {
+          if (f == kUnseen) f = uint32_t(i);
+          continue;
+        }
+        std::atomic_ref<uint32_t> least(f);
+        for (uint32_t was = least.load(std::memory_order_relaxed); was > uint32_t(i);)
+          if (least.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed)) break;
       }
-      std::atomic_ref<uint32_t> least(f);
-      for (uint32_t was = least.load(std::memory_order_relaxed); was > uint32_t(i);)
-        if (least.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed)) break;
-    }
-  });
+    });
+  }
+  if (grouped) {
+    g = Buckets{};
+    fetch_slots();
+  }
+  // Every member's slot is written below; only the tags' padding is set here.
   inc.live.resize(D);
-  inc.tag.assign(D + kTagPad, 0);
+  inc.tag.resize(D + kTagPad);
+  std::fill(inc.tag.begin() + std::ptrdiff_t(D), inc.tag.end(), uint8_t{0});
   inc.key.resize(D);
   if (inc.keys > (uint64_t{1} << 32)) inc.key_high.resize(D);
   // The rest in slot order: a member's triangles, their anchors' first
@@ -256,7 +285,9 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
     tag[q] = uint8_t(to * 4 + (t & 3u));
   };
   // The phase's picks, by key; lo..hi the words they touched.
-  big_vector<uint64_t> picked(size_t(inc.keys / 64) + 1, 0);  // on huge pages: in most orders the picks land anywhere
+  raw_vector<uint64_t> picked(size_t(inc.keys / 64) + 1);  // on huge pages: in most orders the picks land anywhere
+  uint64_t* clear = picked.data();
+  in_parts(picked.size(), threads, [clear](size_t from, size_t to) { std::fill(clear + from, clear + to, uint64_t{0}); });
   size_t lo = picked.size(), hi = 0;
   uint64_t killed = 0, picks = 0;
   progress_total(progress, inc.triangles);
@@ -408,6 +439,7 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
     });
     for (size_t p = 0; p < parts; ++p) at[p + 1] += at[p];
     size_t start = removed.size();
+    populate_in_parts(removed.data() + start, at[parts] * sizeof(Cell), threads);
     removed.resize(start + at[parts]);
     Cell* out = removed.data() + start;
     in_parts(parts, threads, [bits, from, to, parts, &at, out, list, listed_cells](size_t p, size_t) {

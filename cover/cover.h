@@ -28,13 +28,15 @@
 // parts run at once; a cell that two parts may lower (a row from a part's
 // end) is lowered atomically.
 //
-// Cost: the build reads the list once for each member's first position and
+// Cost: the build reads the list once for each member's first position (a
+// scattered list twice more, to group its positions by place first) and
 // then runs in slot order; run_cover is a pass over the slots' counts per
 // phase plus O(1) per dying triangle and per pick, and a scan of the key
 // bitmap per phase that deleted a cell. Memory: 6 bytes per member (4 more
 // while building, and in parts 4 per member of a phase) and 6 bits per
-// listed cell, beside the cell set; the list itself is read again to write
-// the answer.
+// listed cell, beside the cell set (a scattered list: 6 bytes per listed
+// cell while grouped, given back before the slot arrays are filled); the
+// list itself is read again to write the answer.
 // Stable for library users: greedy; the incidence is the loop's own.
 #pragma once
 
@@ -50,10 +52,10 @@ namespace tri {
 
 struct Incidence {
   CellSet set;                   // all the listed cells, ranked
-  big_vector<uint8_t> live;      // per slot: the live triangles (bits 0-5)
-  big_vector<uint8_t> tag;       // per slot: live count * 4 + class
-  big_vector<uint32_t> key;      // per slot: its least key (bits 0-31)
-  big_vector<uint8_t> key_high;  // per slot: bits 32-39 of it; empty when keys fit 32 bits
+  raw_vector<uint8_t> live;      // per slot: the live triangles (bits 0-5)
+  raw_vector<uint8_t> tag;       // per slot: live count * 4 + class
+  raw_vector<uint32_t> key;      // per slot: its least key (bits 0-31)
+  raw_vector<uint8_t> key_high;  // per slot: bits 32-39 of it; empty when keys fit 32 bits
   uint64_t triangles = 0;        // T
   uint64_t keys = 0;             // 6 * the length of the list
 };

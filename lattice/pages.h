@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace tri {
@@ -64,5 +65,30 @@ struct huge_alloc {
 // A growable array whose large blocks sit on huge pages.
 template <class T>
 using big_vector = std::vector<T, huge_alloc<T>>;
+
+// Large blocks on huge pages, whose resize leaves new elements unset: for
+// arrays whose every entry is written before it is read, where clearing
+// them first would cost a pass over them.
+template <class T>
+struct raw_alloc : huge_alloc<T> {
+  template <class U>
+  struct rebind {
+    using other = raw_alloc<U>;
+  };
+  raw_alloc() = default;
+  template <class U>
+  raw_alloc(const raw_alloc<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+template <class T>
+using raw_vector = std::vector<T, raw_alloc<T>>;
 
 }  // namespace tri

@@ -78,4 +78,32 @@ inline void prefault(Prefault& f, std::vector<Span> spans, Span grows = {nullptr
 #endif
 }
 
+// Faults in the pages of [at, at + bytes) now, a share on each of up to
+// that many threads: fresh pages cost far less fetched side by side than
+// one after another by a single writer. Keeps what the pages hold.
+inline void populate_in_parts(const void* at, size_t bytes, unsigned threads) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t kPage = 4096, kMin = size_t{8} << 20;
+  uintptr_t from = (uintptr_t(at) + kPage - 1) & ~uintptr_t(kPage - 1), to = (uintptr_t(at) + bytes) & ~uintptr_t(kPage - 1);
+  if (to <= from || threads < 2 || to - from < kMin) return;
+  size_t pages = (to - from) / kPage, parts = std::min<size_t>(threads, (to - from) / kMin + 1);
+  std::vector<std::thread> pool;
+  auto run = [from, pages, parts](size_t k) {
+    uintptr_t a = from + pages * k / parts * kPage, b = from + pages * (k + 1) / parts * kPage;
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+  };
+  for (size_t k = 1; k < parts; ++k) {
+    try {
+      pool.emplace_back(run, k);
+    } catch (...) {  // no thread: this one does it
+      run(k);
+    }
+  }
+  run(0);
+  for (std::thread& t : pool) t.join();
+#else
+  (void)at, (void)bytes, (void)threads;
+#endif
+}
+
 }  // namespace tri

@@ -263,7 +263,9 @@ TEST(Blocks, DeepChainAndBand) {
   EXPECT_GT(out.size(), 600000u);
 }
 
-// Every family of the instance maker, in raster and in random order.
+// Every family of the instance maker, in raster and in random order, on
+// one thread and on several (the positions left to start from marked in
+// parts, after the trees have entered a quarter of the cells and more).
 TEST(Blocks, FamiliesMatchTheInputOrderSearch) {
   for (const char* family : {"blob", "sparse", "rows", "tree", "ring", "repeats", "far"})
     for (const char* order : {"raster", "random"})
@@ -274,7 +276,8 @@ TEST(Blocks, FamiliesMatchTheInputOrderSearch) {
           RunResult r = run_program("make_instance", "", args);
           ASSERT_EQ(r.status, 0) << r.err;
           std::vector<Cell> xy = parse_cells(r.out);
-          ASSERT_EQ(colors(xy), oracle::colors(xy)) << args;
+          std::vector<Cell> want = oracle::colors(xy);
+          for (unsigned threads : {1u, 4u}) ASSERT_EQ(colors(xy, threads), want) << args << " " << threads;
         }
 }
 

@@ -6,11 +6,13 @@
 #include <random>
 #include <set>
 
+#include "lattice/buckets.h"
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 #include "lattice/triangle.h"
 #include "lattice/sort.h"
 #include "lattice/walk.h"
+#include "tests/cells.h"
 
 using namespace tri;
 
@@ -221,6 +223,69 @@ TEST(CellSet, SameSetOnEveryThreadCount) {
       EXPECT_EQ(one.boxes.size(), 3u);
     }
   }
+}
+
+// A list's positions grouped by place: long enough to be cut into parts on
+// the threads, with repeats (one cell's positions in one group, from
+// several parts), one bitmap and far boxes. Every position comes once, in
+// the group of its cell's bit with that bit's low bits, ascending within
+// a group, and the same groups on every thread count.
+TEST(Buckets, EveryPositionOnceInItsPlace) {
+  std::mt19937 rng(19);
+  for (int shape = 0; shape < 2; ++shape) {
+    std::vector<Cell> cells(2500000);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      Cell c{int32_t(rng() % 1500), int32_t(rng() % 1500)};
+      if (shape == 1 && i % 3 == 0) c = {c.x - (1 << 30), c.y + (1 << 30)};
+      cells[i] = c;
+    }
+    CellSet set = make_set(cells, 4);
+    ASSERT_TRUE(strided(set));
+    ASSERT_EQ(set.direct, shape == 0);
+    ASSERT_TRUE(scattered(set, cells));
+    SCOPED_TRACE(shape);
+    Buckets one = bucket_positions(set, cells, 1);
+    ASSERT_GT(bucket_count(one), 20u);
+    std::vector<char> met(cells.size(), 0);
+    for (size_t k = 0; k < bucket_count(one); ++k) {
+      size_t last = 0;
+      each_in_buckets(one, k, k + 1, [&](size_t p, size_t b) {
+        ASSERT_LT(p, cells.size());
+        ASSERT_FALSE(met[p]) << p;
+        met[p] = 1;
+        ASSERT_EQ(b, bit_index(set, cells[p])) << p;
+        ASSERT_EQ(b >> kBucketShift, k);
+        if (p < last) FAIL() << "positions fall in bucket " << k;
+        last = p;
+      });
+    }
+    EXPECT_EQ(std::count(met.begin(), met.end(), 1), std::ptrdiff_t(cells.size()));
+    for (unsigned threads : {3u, 8u}) {
+      Buckets many = bucket_positions(set, cells, threads);
+      EXPECT_TRUE(many.first == one.first) << threads;
+      EXPECT_TRUE(many.pos == one.pos) << threads;
+      EXPECT_TRUE(many.low == one.low) << threads;
+    }
+  }
+  // The set built with the buckets is make_set's, and the buckets come only
+  // for a scattered list in a strided set.
+  std::vector<Cell> blob = random_cells(rng, 200000, {700, 700, 100, 0});
+  std::vector<Cell> sorted = blob;  // by rows, the bitmap's own order
+  std::sort(sorted.begin(), sorted.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::vector<Cell> sparse;
+  for (int i = 0; i < 5000; ++i) sparse.push_back({int32_t(rng() % 2000000), int32_t(rng() % 2000000)});
+  for (const std::vector<Cell>* list : {&blob, &sorted, &sparse}) {
+    Buckets g;
+    CellSet built = set_and_buckets(*list, 4, g), plain = make_set(*list, 4);
+    EXPECT_EQ(built.direct, plain.direct);
+    EXPECT_TRUE(built.words == plain.words);
+    EXPECT_EQ(!g.first.empty(), list == &blob);
+  }
+  // A list in the set's own order is not scattered.
+  std::vector<Cell> rows;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) rows.push_back({x, y});
+  EXPECT_FALSE(scattered(make_set(rows), rows));
 }
 
 // A table is sized from an estimate of its tiles: never so small that it
