@@ -70,7 +70,7 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   res.groups = int32_t(groups.size());
   for (const Group& g : groups) res.largest = std::max(res.largest, int32_t(g.pos.size()));
   Shown shown;
-  show_search(shown, groups.size(), threads, options.group_steps);
+  show_search(shown, groups.size(), threads);
   // A group's outcome depends on nothing outside it, so the threads take
   // the groups in any order, each as it comes free, and the outcomes are
   // joined in the groups' order: the result is the same for every thread
@@ -95,7 +95,8 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
       size_t i = order[j];
       ExactOptions o = options;
       o.team = shared && j == 0 ? &team : nullptr;
-      begin_group(shown, w);
+      o.group_steps = group_budget(options, groups[i].pos.size());
+      begin_group(shown, w, o.group_steps);
       std::vector<int32_t> list;
       outcome[i] = solve_group(groups[i], o, positions[w], &list);
       if (shared && j == 0) close(team);
@@ -116,10 +117,12 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   }
   work(0);
   for (std::thread& th : pool) th.join();
-  for (const Outcome& o : outcome) {
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const Outcome& o = outcome[i];
     res.steps += o.steps;
     res.found += o.found;
     res.lower += o.lower;
+    if (!o.solved && res.budget == 0) res.budget = group_budget(options, groups[i].pos.size());
   }
   res.solved = !failed;
   if (failed && !options.anytime) return res;
@@ -127,6 +130,19 @@ ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options
   for (const std::vector<int32_t>& p : shortest) res.positions.insert(res.positions.end(), p.begin(), p.end());
   std::sort(res.positions.begin(), res.positions.end());
   return res;
+}
+
+uint64_t group_budget(const ExactOptions& options, size_t cells) {
+  uint64_t least = options.group_steps;
+  if (options.steps_per_cell == 0) return least;
+  uint64_t most = std::max(least, options.steps_most);
+  uint64_t grown = cells > most / options.steps_per_cell ? most : uint64_t(cells) * options.steps_per_cell;
+  return std::clamp(grown, least, most);
+}
+
+ExactOptions budget_options(uint64_t given) {
+  if (given) return {.group_steps = given};
+  return {.group_steps = kTuning.max_steps, .steps_per_cell = kTuning.steps_per_cell};
 }
 
 int64_t cover_lower_bound(const std::vector<Cell>& xy, const ExactOptions& options) {

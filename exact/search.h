@@ -50,6 +50,7 @@ struct ExactResult {
   int64_t lower = 0;               // no list is shorter
   int32_t groups = 0;
   int32_t largest = 0;             // cells of the largest group
+  uint64_t budget = 0;             // of the first group given up on, in the groups' order
 };
 
 // How the groups are solved and the search's work bounded. The answers
@@ -61,6 +62,11 @@ struct ExactOptions {
   // search give up. Every group is searched all the same, so the bound
   // and the shortest list found do not depend on which one gave up.
   uint64_t group_steps = kTuning.max_steps;
+  // Where above 0, a group's budget grows with it instead: steps_per_cell
+  // for each of its cells, no less than group_steps, no more than
+  // steps_most (see group_budget).
+  uint64_t steps_per_cell = 0;
+  uint64_t steps_most = kTuning.steps_most;
   // The groups are shared out among the threads; the result is the same
   // for every thread count.
   unsigned threads = 1;
@@ -92,8 +98,15 @@ struct ExactOptions {
 
 ExactResult exact_cover(const std::vector<Cell>& xy, const ExactOptions& options = {});
 
+// The steps a group of the given cells may take.
+uint64_t group_budget(const ExactOptions& options, size_t cells);
+
+// The programs' budget: flat where the command line names one, else
+// growing with each group from the tuning table's least.
+ExactOptions budget_options(uint64_t given);
+
 // A proven lower bound on the length of every removal list, the one
-// exact_cover names with the same group_steps (whatever the threads): per
+// exact_cover names with the same budget (whatever the threads): per
 // group, the fewest cells when its search proves them, else the best of
 // the bounds the search reached (a packing of disjoint triangles, the
 // linear relaxation, a split into parts). It costs the search's work.

@@ -35,7 +35,7 @@ constexpr std::array<Text, 101> kTexts = make_texts();
 thread_local Shown* current = nullptr;
 thread_local size_t slot = 0;
 
-int hundredths(const Shown& s, uint64_t steps) { return int(std::min<uint64_t>(100, steps / (s.budget / 100 + 1))); }
+int hundredths(uint64_t steps, uint64_t budget) { return int(std::min<uint64_t>(100, steps / (budget / 100 + 1))); }
 
 void show_share(Shown& s, int share) {
   s.share.store(share, std::memory_order_relaxed);
@@ -44,21 +44,25 @@ void show_share(Shown& s, int share) {
 
 }  // namespace
 
-void show_search(Shown& s, size_t groups, unsigned threads, uint64_t budget) {
+void show_search(Shown& s, size_t groups, unsigned threads) {
   s.steps.reset(new std::atomic<uint64_t>[threads]);
-  for (unsigned w = 0; w < threads; ++w) s.steps[w] = 0;
+  s.budget.reset(new std::atomic<uint64_t>[threads]);
+  for (unsigned w = 0; w < threads; ++w) {
+    s.steps[w] = 0;
+    s.budget[w] = 1;
+  }
   s.threads = threads;
   s.groups = std::max<size_t>(groups, 1);
-  s.budget = std::max<uint64_t>(budget, 1);
   // In whole hundredths of the groups, so that the last one running does
   // not show as all done.
   progress_phase(kTexts[0].data(), 100);
 }
 
-void begin_group(Shown& s, size_t w) {
+void begin_group(Shown& s, size_t w, uint64_t budget) {
   current = &s;
   slot = w;
   s.steps[w].store(0, std::memory_order_relaxed);
+  s.budget[w].store(budget, std::memory_order_relaxed);
 }
 
 void end_group(Shown& s, size_t w) {
@@ -66,16 +70,17 @@ void end_group(Shown& s, size_t w) {
   s.steps[w].store(0, std::memory_order_relaxed);
   uint64_t done = s.done.fetch_add(1, std::memory_order_relaxed) + 1;
   progress_done(done * 100 / s.groups);
-  uint64_t most = 0;  // of the groups still running
-  for (unsigned v = 0; v < s.threads; ++v) most = std::max(most, s.steps[v].load(std::memory_order_relaxed));
-  show_share(s, hundredths(s, most));
+  int most = 0;  // of the groups still running
+  for (unsigned v = 0; v < s.threads; ++v)
+    most = std::max(most, hundredths(s.steps[v].load(std::memory_order_relaxed), s.budget[v].load(std::memory_order_relaxed)));
+  show_share(s, most);
 }
 
 void note_steps(uint64_t steps) {
   Shown* s = current;
   if (!s) return;
   s->steps[slot].store(steps, std::memory_order_relaxed);
-  int share = hundredths(*s, steps);
+  int share = hundredths(steps, s->budget[slot].load(std::memory_order_relaxed));
   if (share > s->share.load(std::memory_order_relaxed)) show_share(*s, share);
 }
 

@@ -13,17 +13,17 @@ namespace tri::exact {
 
 struct Shown {
   std::unique_ptr<std::atomic<uint64_t>[]> steps;  // of each thread's current group
+  std::unique_ptr<std::atomic<uint64_t>[]> budget;  // and its budget
   unsigned threads = 1;
   size_t groups = 0;
-  uint64_t budget = 1;
   std::atomic<uint64_t> done{0};
   std::atomic<int> share{0};  // the hundredths shown
 };
 
 // Shows the search's line from now on.
-void show_search(Shown& s, size_t groups, unsigned threads, uint64_t budget);
-// Thread w starts a group, or has finished one.
-void begin_group(Shown& s, size_t w);
+void show_search(Shown& s, size_t groups, unsigned threads);
+// Thread w starts a group of the given budget, or has finished one.
+void begin_group(Shown& s, size_t w, uint64_t budget);
 void end_group(Shown& s, size_t w);
 // The steps of the search the calling thread runs, against its group's
 // budget; nothing outside a group.

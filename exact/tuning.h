@@ -15,9 +15,14 @@ namespace tri {
 
 struct ExactTuning {
   // --- The budget and the memo ---
-  // Steps per group by default (--max-steps), about 10 s of one group's
-  // search on tree 3*10^4: harder groups answered against a later give-up.
+  // Steps per group by default (without --max-steps): steps_per_cell for
+  // each of the group's cells, at least max_steps (about 10 s on one
+  // thread) and at most steps_most (a give-up within a few minutes). A
+  // giant tree or dense blob needs up to about 2.6*10^5 steps a cell; a
+  // budget that grows with the group answers them against a later give-up.
   uint64_t max_steps = 1'000'000'000;
+  uint64_t steps_per_cell = 300'000;
+  uint64_t steps_most = 10'000'000'000;
   // Triangles from which a group's second phase remembers the states it
   // refuted: memory and hashing against refuting them again.
   size_t memo_from = 1000;

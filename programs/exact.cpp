@@ -12,15 +12,18 @@ namespace tri {
 
 namespace {
 
-uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps", kTuning.max_steps, 1, uint64_t(1) << 62); }
+// 0 where the command line names no budget: then it grows with each group.
+uint64_t step_limit(const Args& args) { return number_option(args, "--max-steps", 0, 1, uint64_t(1) << 62); }
 
 std::vector<Cell> solve(std::vector<Cell>& xy, Run& run, TriangleTest test) {
-  uint64_t limit = step_limit(run.args);
   bool anytime = given(run.args, "--anytime");
-  ExactResult r = exact_cover(xy, {.group_steps = limit, .threads = run.threads, .anytime = anytime});
+  ExactOptions options = budget_options(step_limit(run.args));
+  options.threads = run.threads;
+  options.anytime = anytime;
+  ExactResult r = exact_cover(xy, options);
   run.stats = ", groups " + std::to_string(r.groups) + ", largest group " + std::to_string(r.largest) + " cells, steps " +
               std::to_string(r.steps) + ", lower bound " + std::to_string(r.lower);
-  std::string gave_up = "a group needed more than " + std::to_string(limit) + " steps; the shortest list found has " +
+  std::string gave_up = "a group needed more than " + std::to_string(r.budget) + " steps; the shortest list found has " +
                         std::to_string(r.found) + " cells, and no list has fewer than " + std::to_string(r.lower);
   if (!r.solved && !anytime) fail("the instance is too hard for an exact search (" + gave_up + ")");
   CellSet left = make_set(xy);
@@ -48,13 +51,12 @@ Program exact_program(const char* name, TriangleTest test) {
   bool six = test == TriangleTest::kSixDirections;
   static const std::string help =
       "  --max-steps N\n"
-      "              the most search steps for one group of triangles that hang\n"
-      "              together (default " +
-      std::to_string(kTuning.max_steps) +
-      "; a step is a node or a cell passed\n"
-      "              over, the relaxation's work counted alike: about 100 million\n"
-      "              a second on one thread on make_instance tree --cells 30000\n"
-      "              --seed 1); then give up\n"
+      "              the most search steps for each group of triangles that hang\n"
+      "              together (default " + std::to_string(kTuning.steps_per_cell) + " a cell of the group, at least\n"
+      "              " + std::to_string(kTuning.max_steps) + ", at most " + std::to_string(kTuning.steps_most) + "; a step is a node or a cell\n"
+      "              passed over, the relaxation's work counted alike: about 100\n"
+      "              million a second on one thread on make_instance tree --cells\n"
+      "              30000 --seed 1); then give up\n"
       "  --anytime   where a group is given up on, print the shortest list found\n"
       "              and a warning with the proven lower bound and the gap\n";
   Program p{name, "", 224, nullptr, true, {{"--max-steps", "N"}, {"--anytime", nullptr}}, help.c_str()};

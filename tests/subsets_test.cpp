@@ -363,6 +363,37 @@ TEST(Subsets, BudgetIsPerGroup) {
   EXPECT_FALSE(oracle::oracle_cover(xy, 2000 * 10).solved);
 }
 
+// The programs' budget grows with the group between its least and most;
+// one named on the command line is the same for every group. The budget
+// of a give-up is that of the first group given up on.
+TEST(Subsets, BudgetGrowsWithTheGroup) {
+  struct Case {
+    uint64_t given;
+    size_t cells;
+    uint64_t budget;
+  };
+  const Case cases[] = {
+      {0, 3, kTuning.max_steps},
+      {0, kTuning.max_steps / kTuning.steps_per_cell + 7, (kTuning.max_steps / kTuning.steps_per_cell + 7) * kTuning.steps_per_cell},
+      {0, kTuning.steps_most / kTuning.steps_per_cell * 3, kTuning.steps_most},
+      {0, SIZE_MAX, kTuning.steps_most},
+      {20, 3, 20},
+      {20, 1'000'000, 20},
+  };
+  for (const Case& c : cases) EXPECT_EQ(group_budget(budget_options(c.given), c.cells), c.budget) << c.given << " " << c.cells;
+  EXPECT_EQ(group_budget({.group_steps = 500, .steps_per_cell = 10, .steps_most = 100}, 1000), 500u);
+
+  std::vector<Cell> xy = {{0, 0}, {1, 0}, {0, 1}};
+  for (int x = 0; x < 20; ++x)
+    for (int y = 0; y < 20; ++y) xy.push_back({x + 100, y});
+  ExactResult r = exact_cover(xy, {.group_steps = 1000, .steps_per_cell = 2});
+  EXPECT_FALSE(r.solved);
+  EXPECT_EQ(r.budget, 1000u);
+  r = exact_cover(xy, {.group_steps = 10, .steps_per_cell = 2});
+  EXPECT_FALSE(r.solved);
+  EXPECT_EQ(r.budget, 800u);
+}
+
 // The groups are shared out among threads, and the outcomes joined in the
 // groups' order: the answer, the steps and the bounds of a search given up
 // on are those of one thread. The hard square lies between easy groups,

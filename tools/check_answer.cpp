@@ -70,7 +70,7 @@ const char* noun(size_t k) { return k == 1 ? "cell" : "cells"; }
 
 int main(int argc, char** argv) {
   Args args = start(argc, argv, "check_answer", kHelp, {{"--threads", "N"}, {"--max-steps", "N"}, {"--no-bound", nullptr}}, 2);
-  uint64_t steps = number_option(args, "--max-steps", kTuning.max_steps, 1, uint64_t(1) << 62);
+  uint64_t steps = number_option(args, "--max-steps", 0, 1, uint64_t(1) << 62);  // 0: as solve_subsets by default
   unsigned threads = thread_count(args);
   std::vector<std::string>& paths = args.operands;
   if (paths.empty()) usage("expected INSTANCE [ANSWER]");
@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
   if (stray > 3) out += "  and " + std::to_string(stray - 3) + " more " + noun(stray - 3) + " not in the instance\n";
   if (problems.empty() && !given(args, "--no-bound")) {
     // How far the answer may be from the shortest.
-    int64_t lower = cover_lower_bound(xy, {.group_steps = steps, .threads = threads});
+    ExactOptions options = budget_options(steps);
+    options.threads = threads;
+    int64_t lower = cover_lower_bound(xy, options);
     char line[96];
     std::snprintf(line, sizeof line, "removed %zu, lower bound %lld, gap %.1f %%\n", removed.size(), (long long)lower,
                   lower > 0 ? 100.0 * double(int64_t(removed.size()) - lower) / double(lower) : 0.0);
