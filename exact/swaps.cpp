@@ -35,12 +35,16 @@ struct Swaps {
 
   // Whether a is the better cell to take out of the list than b (or, with
   // join, to put into it): the smaller loss (larger gain), then the
-  // fraction that asks for it least (most), then the one unchanged longer.
+  // fraction that asks for it least (most), then the one unchanged longer,
+  // then the lower cell (higher), as a group numbers its cells from the
+  // highest position down: the answer keeps the highest positions it can,
+  // and the second phase starts from this list.
   bool better(int32_t a, int32_t b, bool join) const {
     if (score[size_t(a)] != score[size_t(b)])
       return join ? score[size_t(a)] > score[size_t(b)] : score[size_t(a)] < score[size_t(b)];
     if (x[size_t(a)] != x[size_t(b)]) return join ? x[size_t(a)] > x[size_t(b)] : x[size_t(a)] < x[size_t(b)];
-    return since[size_t(a)] < since[size_t(b)];
+    if (since[size_t(a)] != since[size_t(b)]) return since[size_t(a)] < since[size_t(b)];
+    return join ? a > b : a < b;
   }
 
   int64_t score_of(int32_t c) const {
