@@ -135,7 +135,7 @@ struct ExactTuning {
   // list, and the mean weight of a triangle past which the weights shrink:
   // a list at the bound, which spares the first phase its searches from
   // the bound up, against the time of swaps that reach no shorter list.
-  uint64_t swap_passes = 3000;
+  uint64_t swap_passes = 1500;
   int swap_sample = 50;
   size_t swap_wander = 20;
   int64_t swap_mean_weight = 100;
