@@ -154,6 +154,7 @@ void shorten_cover(const std::vector<std::array<int32_t, 3>>& tri, const std::ve
                    const std::vector<int32_t>& list, const std::vector<double>& x, int64_t target, uint64_t most,
                    std::vector<uint8_t>& del, uint64_t& work) {
   size_t n = first.size() - 1;
+  if (std::count(del.begin(), del.end(), uint8_t(1)) <= target || most == 0) return;
   Swaps s{tri, first, list, x, del, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   s.weight.assign(tri.size(), 1);
   s.total = int64_t(tri.size());
