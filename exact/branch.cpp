@@ -92,6 +92,12 @@ Found search(Search& s, std::vector<CellState>& out, size_t since) {
       for (int32_t i = 1; i < f.m; ++i)
         for (int32_t k = i; k > 0 && f.cand[size_t(k - 1)] < f.cand[size_t(k)]; --k)
           std::swap(f.cand[size_t(k - 1)], f.cand[size_t(k)]);
+      // With a list to follow, a corner it deletes first: the list found
+      // then stays near it.
+      if (s.guide)
+        for (int32_t i = 1; i < f.m; ++i)
+          if ((*s.guide)[size_t(f.cand[size_t(i)])] == kDeleted && (*s.guide)[size_t(f.cand[0])] != kDeleted)
+            std::swap(f.cand[0], f.cand[size_t(i)]);
       ok = assign(s, f.cand[0], kDeleted);
       since = f.mark;
       stack.push_back(f);

@@ -13,9 +13,13 @@
 //                  rounding.h: a list from its fractions, swaps.h: the swaps
 //                  that shorten it)
 //   split.cpp      the split bound's choice and counts (partition.h)
-//   stripping.cpp  the fewest of a narrow group at once (strip.h)
+//   stripping.cpp  the fewest of a narrow group at once (strip.h: strip.cpp
+//                  along the positions or from an end, strip_ranked.cpp the
+//                  first list along any narrow order, strip_plan.h the
+//                  orders and their frontiers)
 //   witness.cpp    the second phase, the positions against a witness: swaps,
-//                  colour classes, repairs, the bound with a cell kept, searches
+//                  colour classes, repairs, the bound with a cell kept (on a
+//                  patch, relax.h's patch_bound, or whole), searches
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
 #pragma once
@@ -107,6 +111,7 @@ struct Search {
   Packing pack;
   Dominance dom;
   Repair repair;
+  HeldPrices held;              // the second phase's prices for its patches, when held
   Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
   // A list to follow: a cell the relaxation branches on first takes the
   // state this list gives it. Which list a search finds first is all it
@@ -199,9 +204,9 @@ Split best_split(const Group& g, uint64_t limit, uint64_t& used);
 // look counted in o.steps, when the group is too wide.
 bool strip_count(const Group& g, uint64_t limit, Outcome& o, std::vector<CellState>& best);
 // And where a group of at least options.strip_from triangles is narrow in
-// the order of its positions, its answer within the group's budget,
-// appended to positions; false, with the look counted in o.steps, when
-// it is not.
+// the order of its positions or along an order from an end, its answer
+// within the group's budget, appended to positions; false, with the look
+// counted in o.steps, when it is not.
 bool strip_answer(const Group& g, const ExactOptions& options, Outcome& o, std::vector<int32_t>& positions);
 
 // The branch loop (exact/branch.cpp): a list within the budget from the

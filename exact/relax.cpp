@@ -330,3 +330,141 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
 }
 
 }  // namespace tri
+
+namespace tri {
+
+namespace {
+
+// A cell's share of the Lagrangian at reduced cost r: its cost at the end
+// of its range that makes it smallest.
+double at_end(CellState st, double r) {
+  return st == CellState::kDeleted ? r : st == CellState::kOpen && r < 0 ? r : 0.0;
+}
+
+}  // namespace
+
+void hold_prices(const Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri, HeldPrices& h,
+                 uint64_t& work) {
+  size_t n = r.value.size();
+  h.price.assign(r.price.begin(), r.price.begin() + std::ptrdiff_t(tri.size()));
+  h.reduced.assign(n, 1.0);
+  h.rows = 0;
+  for (size_t t = 0; t < tri.size(); ++t) {
+    double y = h.price[t] = std::max(0.0, h.price[t]);
+    h.rows += y;
+    for (int32_t c : tri[t]) h.reduced[size_t(c)] -= y;
+  }
+  for (size_t k = 0; k < r.cuts.size(); ++k) {
+    double y = std::max(0.0, r.price[tri.size() + k]);
+    h.rows += y * r.cuts[k].rhs;
+    for (size_t i = 0; i < r.cuts[k].cells.size(); ++i)
+      h.reduced[size_t(r.cuts[k].cells[i])] -= y * r.cuts[k].coef[i];
+    work += r.cuts[k].cells.size();
+  }
+  work += tri.size() + n;
+  if (h.local.size() != n) h.local.assign(n, -1);
+  if (h.taken.size() != tri.size()) h.taken.assign(tri.size(), 0);
+}
+
+int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                    const std::vector<int32_t>& list, const std::vector<CellState>& status,
+                    const std::vector<double>& value, int32_t centre, int radius, int32_t iterations, int64_t budget,
+                    uint64_t& work) {
+  size_t n = status.size();
+  double total = h.rows;
+  std::vector<int32_t>& local = h.local;
+  std::vector<uint8_t>& taken = h.taken;
+  std::vector<int32_t> rows, cells{centre};
+  // The patch: the triangles within radius of centre, and their cells.
+  local[size_t(centre)] = 0;
+  for (size_t i = 0, end = 1, depth = 0; i < cells.size(); ++i) {
+    if (i == end) {
+      if (++depth == size_t(radius)) break;
+      end = cells.size();
+    }
+    for (int32_t k = first[size_t(cells[i])]; k < first[size_t(cells[i]) + 1]; ++k) {
+      int32_t t = list[size_t(k)];
+      if (taken[size_t(t)]) continue;
+      taken[size_t(t)] = 1;
+      rows.push_back(t);
+      for (int32_t u : tri[size_t(t)])
+        if (local[size_t(u)] < 0) local[size_t(u)] = int32_t(cells.size()), cells.push_back(u);
+    }
+  }
+  // Held outside the patch: the rows' prices and the cells' ends.
+  for (int32_t t : rows) total -= h.price[size_t(t)];
+  for (size_t c = 0; c < n; ++c)
+    if (local[c] < 0) total += at_end(status[c], h.reduced[c]);
+  work += n;
+  // The patch's costs, boxes and rows in its own numbering.
+  size_t m = cells.size();
+  std::vector<double> cost(m, 0.0), lo(m), hi(m), x(m), xbar(m), step(m, 0.0), g(m);
+  std::vector<std::array<int32_t, 3>> row(rows.size());
+  std::vector<double> y(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    int32_t t = rows[i];
+    y[i] = h.price[size_t(t)];
+    for (size_t j = 0; j < 3; ++j) {
+      int32_t u = tri[size_t(t)][j];
+      row[i][j] = local[size_t(u)];
+      cost[size_t(local[size_t(u)])] += y[i];
+      step[size_t(local[size_t(u)])] += 1;
+    }
+  }
+  for (size_t i = 0; i < m; ++i) {
+    size_t c = size_t(cells[i]);
+    cost[i] += h.reduced[c];
+    lo[i] = status[c] == CellState::kDeleted ? 1.0 : 0.0;
+    hi[i] = status[c] == CellState::kKept ? 0.0 : 1.0;
+    x[i] = std::clamp(c < value.size() ? value[c] : 0.0, lo[i], hi[i]);
+    step[i] = step[i] > 0 ? 1.0 / step[i] : 0.0;
+  }
+  // The patch's Lagrangian at prices y.
+  auto inner = [&]() {
+    double v = 0;
+    for (size_t i = 0; i < m; ++i) g[i] = cost[i];
+    for (size_t i = 0; i < row.size(); ++i) {
+      v += y[i];
+      for (int32_t u : row[i]) g[size_t(u)] -= y[i];
+    }
+    for (size_t i = 0; i < m; ++i) v += at_end(status[size_t(cells[i])], g[i]);
+    return v;
+  };
+  constexpr double kSlack = kTuning.slack;
+  double best = inner();
+  double mark = best;
+  uint64_t pass = row.size() * 3 + m;
+  work += pass;
+  // A primal-dual hybrid gradient with a step per cell and per row, the
+  // bound looked at every few iterations; any prices it reaches are valid.
+  for (int32_t it = 1; it <= iterations && std::ceil(total + best - kSlack) <= double(budget); ++it) {
+    for (size_t i = 0; i < m; ++i) g[i] = cost[i];
+    for (size_t i = 0; i < row.size(); ++i)
+      for (int32_t u : row[i]) g[size_t(u)] -= y[i];
+    for (size_t i = 0; i < m; ++i) {
+      double v = std::clamp(x[i] - step[i] * g[i], lo[i], hi[i]);
+      xbar[i] = 2 * v - x[i];
+      x[i] = v;
+    }
+    for (size_t i = 0; i < row.size(); ++i) {
+      const auto& k = row[i];
+      y[i] = std::max(0.0, y[i] + (1.0 - xbar[size_t(k[0])] - xbar[size_t(k[1])] - xbar[size_t(k[2])]) / 3.0);
+    }
+    work += pass;
+    if (it % 8 == 0) {
+      best = std::max(best, inner());
+      work += pass;
+      // A patch whose bound has stopped rising is as far as its size goes.
+      if (it % 128 == 0) {
+        if (best < mark + kTuning.patch_rise) break;
+        mark = best;
+      }
+    }
+  }
+  best = std::max(best, inner());
+  for (int32_t u : cells) local[size_t(u)] = -1;
+  for (int32_t t : rows) taken[size_t(t)] = 0;
+  return int64_t(std::ceil(total + best - kSlack));
+}
+
+}  // namespace tri

@@ -74,3 +74,32 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
                           const std::vector<int32_t>& first, const std::vector<int32_t>& list);
 
 }  // namespace tri
+
+namespace tri {
+
+// Prices held for patch_bound: each cell's cost less the held prices of
+// its rows, and the rows' share of the bound; with the patch's scratch.
+struct HeldPrices {
+  std::vector<double> price, reduced;
+  double rows = 0;
+  std::vector<int32_t> local;  // a cell's number in the patch, or -1
+  std::vector<uint8_t> taken;  // a triangle in the patch
+};
+
+// Holds the relaxation's last prices; adds a pass over its rows to work.
+void hold_prices(const Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri, HeldPrices& h,
+                 uint64_t& work);
+
+// The bound with the held prices on every row away from a patch: the
+// triangles within radius triangles of centre take prices of their own,
+// from a short solve of the patch alone (its cells costing 1 less the
+// held prices on them), and the rest is the Lagrangian of the held prices.
+// Valid for any prices, so a question whose cell changes the relaxation
+// only near it is bounded at the cost of a pass over the cells plus the
+// patch's iterations, added to work. Stops once the bound passes budget.
+int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                    const std::vector<int32_t>& list, const std::vector<CellState>& status,
+                    const std::vector<double>& value, int32_t centre, int radius, int32_t iterations, int64_t budget,
+                    uint64_t& work);
+
+}  // namespace tri

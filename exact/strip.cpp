@@ -5,124 +5,15 @@
 #include "exact/strip.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "exact/strip_plan.h"
 #include "exact/tuning.h"
 
 namespace tri {
 
 namespace {
 
-constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
-
-// The cells sharing a triangle with c, visited by f once per triangle.
-template <class F>
-void neighbours(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
-                const std::vector<int32_t>& list, int32_t c, F f) {
-  for (int32_t k = first[size_t(c)]; k < first[size_t(c) + 1]; ++k)
-    for (int32_t u : tri[size_t(list[size_t(k)])])
-      if (u != c) f(u);
-}
-
-// Breadth first from start through shared triangles, then from each cell
-// not reached, lowest first.
-std::vector<int32_t> breadth_first(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
-                                   const std::vector<int32_t>& list, int32_t start) {
-  size_t n = first.size() - 1;
-  std::vector<uint8_t> seen(n, 0);
-  std::vector<int32_t> order;
-  order.reserve(n);
-  for (size_t next = 0; order.size() < n;) {
-    if (seen[size_t(start)]) {
-      while (seen[next]) ++next;
-      start = int32_t(next);
-    }
-    seen[size_t(start)] = 1;
-    order.push_back(start);
-    for (size_t i = order.size() - 1; i < order.size(); ++i)
-      neighbours(tri, first, list, order[i], [&](int32_t u) {
-        if (!seen[size_t(u)]) seen[size_t(u)] = 1, order.push_back(u);
-      });
-  }
-  return order;
-}
-
-// One cell's turn in an order: its slot, and the cells that leave the
-// frontier after it with their slots and the table's width then.
-struct Move {
-  int32_t cell, slot;
-  int32_t width;  // slots of the table once the cell is in
-  int32_t leave_from, leave_to;  // into Plan::leave
-};
-
-struct Leave {
-  int32_t cell, slot, width;
-  uint64_t at;  // its first bit in the record
-};
-
-struct Plan {
-  std::vector<Move> moves;
-  std::vector<Leave> leave;
-  std::vector<uint8_t> closes;  // per triangle and corner index: the corner decided last
-  uint64_t work = 0, bits = 0;
-  int32_t widest = 0;
-};
-
-// The slots, widths, work and bits of the programme along order.
-Plan plan_of(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
-             const std::vector<int32_t>& list, const std::vector<int32_t>& order) {
-  size_t n = order.size();
-  std::vector<int32_t> at(n), last(n);
-  for (size_t i = 0; i < n; ++i) at[size_t(order[i])] = int32_t(i);
-  for (size_t c = 0; c < n; ++c) {
-    last[c] = at[c];
-    neighbours(tri, first, list, int32_t(c), [&](int32_t u) { last[c] = std::max(last[c], at[size_t(u)]); });
-  }
-  std::vector<int32_t> ends(n + 1, 0), by_end(n);  // the cells leaving after step i
-  for (size_t c = 0; c < n; ++c) ++ends[size_t(last[c]) + 1];
-  for (size_t i = 0; i < n; ++i) ends[i + 1] += ends[i];
-  std::vector<int32_t> fill(ends.begin(), ends.end() - 1);
-  for (size_t c = 0; c < n; ++c) by_end[size_t(fill[size_t(last[c])]++)] = int32_t(c);
-  Plan p;
-  p.closes.resize(tri.size());
-  for (size_t t = 0; t < tri.size(); ++t) {
-    uint8_t k = 0;
-    for (uint8_t j = 1; j < 3; ++j)
-      if (at[size_t(tri[t][j])] > at[size_t(tri[t][k])]) k = j;
-    p.closes[t] = k;
-  }
-  std::vector<uint8_t> used;  // per slot
-  std::vector<int32_t> slot(n, -1);
-  int32_t width = 0;
-  for (size_t i = 0; i < n; ++i) {
-    int32_t v = order[i];
-    int32_t s = int32_t(std::find(used.begin(), used.end(), 0) - used.begin());
-    if (size_t(s) == used.size()) used.push_back(0);
-    used[size_t(s)] = 1, slot[size_t(v)] = s;
-    width = std::max(width, s + 1);
-    p.widest = std::max(p.widest, width);
-    if (p.widest > kTuning.strip_widest) return p;
-    Move m{v, s, width, int32_t(p.leave.size()), 0};
-    p.work += uint64_t(1) << width;
-    for (int32_t k = ends[i]; k < ends[i + 1]; ++k) {
-      int32_t u = by_end[size_t(k)];
-      p.leave.push_back({u, slot[size_t(u)], width, p.bits});
-      p.bits += uint64_t(1) << (width - 1);
-      p.work += uint64_t(1) << width;
-      used[size_t(slot[size_t(u)])] = 0;
-      while (width > 0 && !used[size_t(width - 1)]) --width;
-    }
-    m.leave_to = int32_t(p.leave.size());
-    p.moves.push_back(m);
-  }
-  return p;
-}
-
-// mask without bit s, the bits above it moved down one.
-inline uint64_t squeeze(uint64_t mask, int32_t s) {
-  uint64_t low = mask & ((uint64_t(1) << s) - 1);
-  return low | ((mask >> (s + 1)) << s);
-}
+using namespace strip;
 
 // A table kept for the way back: its least value, its width and where its
 // differences start.
@@ -149,17 +40,7 @@ bool run(const Plan& p, const std::vector<std::array<int32_t, 3>>& tri, const st
   for (const Move& m : p.moves) {
     slot[size_t(m.cell)] = m.slot;
     uint64_t bit = uint64_t(1) << m.slot, size = uint64_t(1) << m.width;
-    // The triangles this cell closes: a kept cell may not close one whose
-    // other corners are kept too.
-    pairs.clear();
-    for (int32_t k = first[size_t(m.cell)]; k < first[size_t(m.cell) + 1]; ++k) {
-      const auto& t = tri[size_t(list[size_t(k)])];
-      if (t[p.closes[size_t(list[size_t(k)])]] != m.cell) continue;
-      uint64_t both = 0;
-      for (int32_t u : t)
-        if (u != m.cell) both |= uint64_t(1) << slot[size_t(u)];
-      pairs.push_back(both);
-    }
+    closing(p, tri, first, list, m, slot, pairs);
     for (uint64_t mask = 0; mask < size; ++mask) {
       if (mask & bit) continue;
       int32_t v = table[mask];
@@ -203,10 +84,6 @@ bool run(const Plan& p, const std::vector<std::array<int32_t, 3>>& tri, const st
   return true;
 }
 
-// Table updates in steps: an update is a few instructions on a table in
-// cache, a search step a node's share of a pass.
-uint64_t steps_of(uint64_t updates) { return updates / kTuning.strip_updates + 1; }
-
 // A group of no cells: nothing to hit.
 bool none(const std::vector<int32_t>& first, StripResult& r) {
   r.done = first.size() <= 1;
@@ -226,7 +103,8 @@ StripResult strip_fewest(const std::vector<std::array<int32_t, 3>>& tri, const s
   std::vector<int32_t> order = breadth_first(tri, first, list, a.back());
   std::vector<int32_t> back = breadth_first(tri, first, list, order.back());
   r.work += 3 * (n + 3 * tri.size());
-  Plan p = plan_of(tri, first, list, order), q = plan_of(tri, first, list, back);
+  Plan p = plan_of(tri, first, list, order, kTuning.strip_widest);
+  Plan q = plan_of(tri, first, list, back, kTuning.strip_widest);
   r.work += 2 * (n + 3 * tri.size());
   auto fits = [&](const Plan& x) {
     return x.widest <= kTuning.strip_widest && x.bits <= kTuning.strip_bits && r.work + steps_of(x.work) <= most;
@@ -264,7 +142,7 @@ StripResult strip_first(const std::vector<std::array<int32_t, 3>>& tri, const st
   // of them next to a cell before j.
   std::vector<int32_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = int32_t(n - 1 - i);
-  Plan p = plan_of(tri, first, list, order);
+  Plan p = plan_of(tri, first, list, order, kTuning.strip_widest);
   r.work += 2 * (n + 3 * tri.size());
   // The choices cost about a pass over each table per cell, each mask
   // checked against a few triangles.

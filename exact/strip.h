@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "exact/strip_plan.h"
+
 namespace tri {
 
 struct StripResult {
@@ -38,5 +40,23 @@ StripResult strip_fewest(const std::vector<std::array<int32_t, 3>>& tri, const s
 // state per cell.
 StripResult strip_first(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
                         const std::vector<int32_t>& list, uint64_t most);
+
+// The same list as strip_first, along whichever narrow order is cheapest
+// (the cells' own, or breadth first from an end of the group): the
+// positions may run across the narrow direction. Per state a count and
+// the rank of its partial list; the plan first (the order, its work in
+// steps, refused when too wide or past most with the look), then the
+// programme along it.
+struct RankedPlan {
+  bool fits = false;
+  strip::Plan plan;
+  uint64_t look = 0, cost = 0;  // steps of the look at the orders, and of the programme
+};
+RankedPlan ranked_plan(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                       const std::vector<int32_t>& list, uint64_t most);
+StripResult strip_ranked(const RankedPlan& plan, const std::vector<std::array<int32_t, 3>>& tri,
+                         const std::vector<int32_t>& first, const std::vector<int32_t>& list);
+StripResult strip_ranked(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                         const std::vector<int32_t>& list, uint64_t most);
 
 }  // namespace tri

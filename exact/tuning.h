@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace tri {
 
@@ -118,6 +119,17 @@ struct ExactTuning {
   uint64_t strip_passes = 2000;
   // Its table updates per step: about a search step's time.
   uint64_t strip_updates = 32;
+  // Where the positions run across the group (exact/strip.h's
+  // strip_ranked): the frontier's cells at most (two words per state), and
+  // the work at most in passes: the first list of a band of rows or a
+  // shuffled snake at once against a table of 2^that states.
+  int32_t ranked_widest = 22;
+  uint64_t ranked_passes = 8000;
+  // The share of its steps the search gets first, and at most its passes:
+  // a band it settles at once (a full band of rows) answered sooner,
+  // against the time lost on the others.
+  uint64_t ranked_trial = 4;
+  uint64_t ranked_trial_passes = 64;
   // The rounding's windows (exact/rounding.h): their cells, each size in
   // turn, the rounds over the group at most, and their steps at most in
   // passes over it: a shorter list against the rounds' time on a group
@@ -131,10 +143,11 @@ struct ExactTuning {
   uint64_t window_steps = 128;
   // The swaps after the windows (exact/swaps.h): their steps at most in
   // passes over the group, the list's cells sampled for the one to swap
-  // out when none is near the one swapped in, the triangles left whole past which they go back to the shortest
-  // list, and the mean weight of a triangle past which the weights shrink:
-  // a list at the bound, which spares the first phase its searches from
-  // the bound up, against the time of swaps that reach no shorter list.
+  // out when none is near the one swapped in, the triangles left whole
+  // past which they go back to the shortest list, and the mean weight of
+  // a triangle past which the weights shrink: a list at the bound, which
+  // spares the first phase its searches from the bound up, against the
+  // time of swaps that reach no shorter list.
   uint64_t swap_passes = 1500;
   int swap_sample = 50;
   size_t swap_wander = 20;
@@ -150,6 +163,20 @@ struct ExactTuning {
   // relaxation's last prices decide rather than by a new solve: solves
   // that decide little after easy questions against cells decided later.
   uint64_t fix_passes = 500;
+
+  // --- The second phase's patches (exact/relax.h, patch_bound) ---
+  // Triangles from which a group's questions try patches: below, a solve
+  // of the whole group costs little more than a patch.
+  size_t patch_from = 4000;
+  // Triangles around a question's cell whose prices a patch solve changes,
+  // and its iterations at most, each patch tried in turn: a question
+  // refuted at the cost of a patch against a pass over the cells lost
+  // where the change reaches further.
+  std::array<std::pair<int, int32_t>, 3> patches = {{{6, 400}, {12, 1500}, {20, 4000}}};
+  // The least rise of a patch's bound over 128 iterations for which its
+  // solve goes on: iterations saved where the patch is too small against
+  // a bound given up a little short.
+  double patch_rise = 1e-3;
 };
 
 inline constexpr ExactTuning kTuning{};

@@ -2,8 +2,9 @@
 // witness, a shortest list that agrees with the decisions so far. A cell
 // the witness keeps costs nothing; one it deletes is settled by a swap, a
 // colour class, a repair near it, the relaxation's bound with the cell
-// kept, or a branch and bound asking whether it can be kept. At most one
-// search and one close solve of the relaxation per cell.
+// kept on a patch around it or on the whole group, or a branch and bound
+// asking whether it can be kept. At most one search and one close solve
+// of the relaxation per cell.
 #include "exact/internal.h"
 
 #include <algorithm>
@@ -144,19 +145,40 @@ bool fix_by_prices(Search& s) {
   return ok;
 }
 
+// Whether the held prices, re-priced on patches around c of growing
+// size, bound the state with c kept past the budget: in a full region a
+// kept cell moves the relaxation only near it, so a patch refutes it for
+// a pass over the cells where a solve of the whole group takes many.
+// Holds the relaxation's last prices first when none are held.
+bool patch_refutes(Search& s, int32_t c) {
+  const Group& g = *s.g;
+  if (s.held.price.empty()) hold_prices(*s.relax, g.tri, s.held, s.steps);
+  for (auto [radius, iterations] : kTuning.patches)
+    if (patch_bound(s.held, g.tri, g.first, g.list, s.status, s.relax->value, c, radius, iterations, s.budget,
+                    s.steps) > s.budget)
+      return true;
+  return false;
+}
+
 // Whether a list of the fewest cells keeps c given the decisions, found
 // in out; mark is the trail before the question, to which it returns,
-// and near whether the search near the cells just decided settled it.
-// Dominance near the cells just decided first, which with the states
-// already refuted settles a question along a band or ring in a few
-// steps; within the cost of a few passes over the group. Then the
-// relaxation solved closely, and else a search from every cell, as the
-// search within one group of many cells then takes fewer nodes.
+// near whether the search near the cells just decided settled it, and
+// patched whether a patch did. A patch of the relaxation first; then
+// dominance near the cells just decided, which with the states already
+// refuted settles a question along a band or ring in a few steps, within
+// the cost of a few passes over the group. Then the relaxation solved
+// closely, and else a search from every cell, as the search within one
+// group of many cells then takes fewer nodes.
 Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
-          bool& near) {
+          bool& near, bool& patched) {
   const Group& g = *s.g;
   near = true;
+  patched = false;
   if (!assign(s, c, kKept)) return Found::kNo;
+  if (s.relax && g.tri.size() >= kTuning.patch_from && patch_refutes(s, c)) {
+    patched = true;
+    return Found::kNo;
+  }
   uint64_t limit = s.limit;
   s.limit = std::min(limit, s.steps + kTuning.question_passes * (1 + g.tri.size()));
   Found r = s.memo.on ? search(s, out, mark) : Found::kGaveUp;
@@ -220,14 +242,15 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       continue;
     }
     uint64_t asked = s.steps;
-    bool near = false;
-    Found r = ask(s, witness, int32_t(c), mark, found, near);
+    bool near = false, patched = false;
+    Found r = ask(s, witness, int32_t(c), mark, found, near, patched);
     asked = s.steps - asked;
     undo_to(s, mark);
     if (r == Found::kGaveUp) return r;
     if (r == Found::kYes) {
       witness = found;
       assign(s, int32_t(c), kKept);
+      s.held.price.clear();
     } else {
       assign(s, int32_t(c), kDeleted);
       // After a question settled near its cell in a few hundred passes, a
@@ -236,6 +259,9 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
       // the relaxation's point far enough that a solve pays.
       bool cheap = near && asked < kTuning.fix_passes * (1 + g.tri.size());
       if (s.relax && !(cheap ? fix_by_prices(s) : relax_fix(s))) return Found::kGaveUp;
+      // Any other question solved the whole relaxation, whose prices then
+      // serve the next patches better than those held.
+      if (!patched) s.held.price.clear();
     }
   }
   return Found::kYes;

@@ -1,10 +1,11 @@
 // The sweep's own copy of a strided cell set, laid out so that a cell and
-// its six neighbours mostly share one cache line: each 64-byte line holds
-// 16 rows of 32 cells, where the set's row-by-row bitmap spreads them over
-// three lines. In random order a visit then costs one fetch from memory
-// for 82 % of the cells (those inside their line) and two to four for the
-// rest. Filled by the caller, cell by cell; the bits cost the same as the
-// set's.
+// the four neighbours of its anchored triangles mostly share one cache
+// line: each 64-byte line holds 16 rows of 32 cells, where the set's
+// row-by-row bitmap spreads them over three lines. In random order a visit
+// then costs one fetch from memory for 82 % of the cells (those inside
+// their line) and two or three for the rest; it takes four bit tests and
+// no branch. Filled by the caller, cell by cell; the bits cost the same as
+// the set's.
 #pragma once
 
 #include <cstddef>
@@ -38,50 +39,44 @@ inline void grid_of_spot(const Lines& g, uint64_t q, size_t& row, size_t& col) {
   row = (line / g.per_band) * 16 + (word & 15), col = (line % g.per_band) * 32 + size_t(q & 31);
 }
 
-// The places one row up or down, or one column left or right.
+// The places one row up or down, or one column left or right. Without a
+// branch: in random order a branch on the rim of a line would miss often.
 inline uint64_t spot_up(const Lines& g, uint64_t q) {
-  return (q >> 5) & 15 ? q - 32 : q - 32 * (16 * g.per_band - 15);
+  uint64_t rim = ((q >> 5) & 15) == 0;
+  return q - 32 - rim * 32 * (16 * g.per_band - 16);
 }
 inline uint64_t spot_down(const Lines& g, uint64_t q) {
-  return ((q >> 5) & 15) != 15 ? q + 32 : q + 32 * (16 * g.per_band - 15);
+  uint64_t rim = ((q >> 5) & 15) == 15;
+  return q + 32 + rim * 32 * (16 * g.per_band - 16);
 }
-inline uint64_t spot_left(uint64_t q) { return q & 31 ? q - 1 : q - 32 * 16 + 31; }
-inline uint64_t spot_right(uint64_t q) { return (q & 31) != 31 ? q + 1 : q + 32 * 16 - 31; }
+inline uint64_t spot_left(uint64_t q) { return q - 1 - uint64_t((q & 31) == 0) * (32 * 16 - 32); }
+inline uint64_t spot_right(uint64_t q) { return q + 1 + uint64_t((q & 31) == 31) * (32 * 16 - 32); }
 
-inline bool bit_at(const Lines& g, uint64_t q) { return (g.rows[size_t(q >> 5)] >> (q & 31)) & 1; }
+inline unsigned bit_at(const Lines& g, uint64_t q) { return unsigned(g.rows[size_t(q >> 5)] >> (q & 31)) & 1u; }
 
-// Fetches the lines that around_spot will read.
+// Fetches the lines that anchors_spot will read: the place's own, and the
+// one across the rim beside it and above or below it (the place's own
+// again when it is not on that rim).
 [[gnu::always_inline]] inline void prefetch_spot(const Lines& g, uint64_t q) {
-  size_t word = size_t(q >> 5);
-  unsigned r = unsigned(word & 15), c = unsigned(q & 31);
-  __builtin_prefetch(&g.rows[word]);
-  if (r - 1 < 14 && c - 1 < 30) return;
-  // On the rim of its line: the lines of the neighbours across it.
-  if (r == 0) __builtin_prefetch(&g.rows[size_t(spot_up(g, q) >> 5)]);
-  if (r == 15) __builtin_prefetch(&g.rows[size_t(spot_down(g, q) >> 5)]);
-  if (c == 0) __builtin_prefetch(&g.rows[size_t(spot_left(q) >> 5)]);
-  if (c == 31) __builtin_prefetch(&g.rows[size_t(spot_right(q) >> 5)]);
-  if (r == 0 && c == 31) __builtin_prefetch(&g.rows[size_t(spot_right(spot_up(g, q)) >> 5)]);
-  if (r == 15 && c == 0) __builtin_prefetch(&g.rows[size_t(spot_left(spot_down(g, q)) >> 5)]);
+  unsigned r = unsigned(q >> 5) & 15, c = unsigned(q) & 31;
+  uint64_t across = c == 0 ? spot_left(q) : c == 31 ? spot_right(q) : q;
+  uint64_t over = r == 0 ? spot_up(g, q) : r == 15 ? spot_down(g, q) : q;
+  __builtin_prefetch(&g.rows[size_t(q >> 5)]);
+  __builtin_prefetch(&g.rows[size_t(across >> 5)]);
+  __builtin_prefetch(&g.rows[size_t(over >> 5)]);
 }
 
-// Bit d set when the neighbour of the member at place q in direction d is
-// a member, as around_mask on the set.
-[[gnu::always_inline]] inline unsigned around_spot(const Lines& g, uint64_t q) {
-  size_t word = size_t(q >> 5);
-  unsigned r = unsigned(word & 15), c = unsigned(q & 31);
-  if (r - 1 < 14 && c - 1 < 30) {
-    const uint32_t* w = &g.rows[word];
-    uint32_t up = w[-1], at = w[0], down = w[1];
-    return ((at >> (c - 1)) & 1) | ((up >> c) & 1) << 1 | ((up >> (c + 1)) & 1) << 2 | ((at >> (c + 1)) & 1) << 3 |
-           ((down >> c) & 1) << 4 | ((down >> (c - 1)) & 1) << 5;
-  }
-  uint64_t up = spot_up(g, q), down = spot_down(g, q);
-  return unsigned(bit_at(g, spot_left(q))) | unsigned(bit_at(g, up)) << 1 | unsigned(bit_at(g, spot_right(up))) << 2 |
-         unsigned(bit_at(g, spot_right(q))) << 3 | unsigned(bit_at(g, down)) << 4 |
-         unsigned(bit_at(g, spot_left(down))) << 5;
+// Whether the member at place q anchors a triangle: its neighbours in
+// directions 0 and 1, or in 3 and 4, are members. 1 or 0, without a branch.
+[[gnu::always_inline]] inline unsigned anchors_spot(const Lines& g, uint64_t q) {
+  unsigned left = bit_at(g, spot_left(q)), up = bit_at(g, spot_up(g, q));
+  unsigned right = bit_at(g, spot_right(q)), down = bit_at(g, spot_down(g, q));
+  return (left & up) | (right & down);
 }
 
-inline void erase_spot(Lines& g, uint64_t q) { g.rows[size_t(q >> 5)] &= ~(uint32_t{1} << (q & 31)); }
+// Clears the bit at place q when del is 1, and stores the word either way.
+inline void erase_spot_if(Lines& g, uint64_t q, unsigned del) {
+  g.rows[size_t(q >> 5)] &= ~(uint32_t(del) << (q & 31));
+}
 
 }  // namespace tri

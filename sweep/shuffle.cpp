@@ -23,22 +23,27 @@ void shuffle_cells(std::vector<T>& v, G& gen) {
     }
     return;
   }
+  swap_steps(v, gen, 1, n);
+}
+
+template <class T, class G>
+void swap_steps(std::vector<T>& v, G& gen, size_t from, size_t to) {
   // One position per draw. The draws do not depend on the data, so each is
   // made a fixed distance ahead of its swap and its target fetched in
   // between, keeping that many fetches in flight.
   constexpr size_t kAhead = 64;
   uint32_t target[kAhead];
-  size_t made = 1;  // the next position to draw for
+  size_t made = from;  // the next position to draw for
   auto draw_next = [&] {
     uint32_t t = uniform_draw(gen, uint32_t(made));
     target[made % kAhead] = t;
     __builtin_prefetch(&v[t], 1);
     ++made;
   };
-  while (made < n && made <= kAhead) draw_next();
-  for (size_t i = 1; i < n; ++i) {
+  while (made < to && made < from + kAhead) draw_next();
+  for (size_t i = from; i < to; ++i) {
     std::swap(v[i], v[target[i % kAhead]]);
-    if (made < n) draw_next();
+    if (made < to) draw_next();
   }
 }
 
@@ -46,5 +51,7 @@ template void shuffle_cells(std::vector<Cell>& v, std::mt19937& gen);
 template void shuffle_cells(std::vector<uint32_t>& v, std::mt19937& gen);
 template void shuffle_cells(std::vector<Cell>& v, Twister& gen);
 template void shuffle_cells(std::vector<uint32_t>& v, Twister& gen);
+template void swap_steps(std::vector<Cell>& v, Twister& gen, size_t from, size_t to);
+template void swap_steps(std::vector<uint32_t>& v, Twister& gen, size_t from, size_t to);
 
 }  // namespace tri

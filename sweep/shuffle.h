@@ -6,6 +6,7 @@
 // Cost: O(n) draws; the swaps are random accesses, prefetched ahead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -35,9 +36,16 @@ inline uint32_t uniform_draw(G& gen, uint32_t b) {
 template <class T, class G>
 void shuffle_cells(std::vector<T>& v, G& gen);
 
+// Steps from to to-1 of the one-per-draw shuffle (a list of 65536 elements
+// or more): step i swaps v[i] with v[uniform_draw(gen, i)].
+template <class T, class G>
+void swap_steps(std::vector<T>& v, G& gen, size_t from, size_t to);
+
 extern template void shuffle_cells(std::vector<Cell>& v, std::mt19937& gen);
 extern template void shuffle_cells(std::vector<uint32_t>& v, std::mt19937& gen);
 extern template void shuffle_cells(std::vector<Cell>& v, Twister& gen);
 extern template void shuffle_cells(std::vector<uint32_t>& v, Twister& gen);
+extern template void swap_steps(std::vector<Cell>& v, Twister& gen, size_t from, size_t to);
+extern template void swap_steps(std::vector<uint32_t>& v, Twister& gen, size_t from, size_t to);
 
 }  // namespace tri

@@ -8,6 +8,7 @@
 #include "lattice/triangle.h"
 #include "sweep/lines.h"
 #include "sweep/shuffle.h"
+#include "sweep/windows.h"
 
 namespace tri {
 
@@ -41,6 +42,8 @@ inline uint64_t unpacked(Cell c) { return uint64_t(uint32_t(c.x)) | uint64_t(uin
 // The visits are in random order: the lines of each visit are fetched a
 // fixed number of visits ahead, keeping that many fetches in flight. A
 // fetch is only a hint, so the deletions made in between change nothing.
+// A visit takes no branch on the cells: whether it deletes is as likely as
+// not, and a branch on it would miss about every other visit.
 size_t sweep_lines(Lines& g, std::vector<Cell>& at, Progress* progress) {
   size_t out = 0, n = at.size();
   constexpr size_t kAhead = 32;
@@ -50,10 +53,10 @@ size_t sweep_lines(Lines& g, std::vector<Cell>& at, Progress* progress) {
     Cell p = at[i];
     uint64_t q = unpacked(p);
     if (i + kAhead < n) prefetch_spot(g, unpacked(at[i + kAhead]));
-    if (anchored(around_spot(g, q))) {
-      at[out++] = p;
-      erase_spot(g, q);
-    }
+    unsigned del = anchors_spot(g, q);
+    at[out] = p;
+    out += del;
+    erase_spot_if(g, q, del);
   }
   return out;
 }
@@ -65,7 +68,7 @@ std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress, unsigned
   progress_total(progress, xy.size());
   Twister gen = make_twister(kSweepSeed);
   if (!strided(set)) {
-    shuffle_cells(xy, gen);
+    shuffle_on_threads(xy, gen, threads);
     xy.resize(sweep_table(set, xy, progress));
     return std::move(xy);
   }
@@ -92,7 +95,7 @@ std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress, unsigned
       for (size_t k = 0; k < m; ++k) xy[i + k] = packed(at[k]);
     }
   });
-  shuffle_cells(xy, gen);
+  shuffle_on_threads(xy, gen, threads);
   xy.resize(sweep_lines(g, xy, progress));
   in_parts(xy.size(), parts_for(xy.size(), threads), [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {

@@ -17,7 +17,8 @@ namespace tri {
 // that still anchors a surviving triangle; the cells in deletion order (a
 // repeated cell can be deleted twice). xy is used up: the answer takes
 // over its storage. Reports the cells passed to progress, if given. The set
-// of a long list is built on up to that many threads; the pass is one.
+// of a long list is built, and the list shuffled, on up to that many
+// threads (the same order on any number); the pass is one.
 std::vector<Cell> sweep_list(std::vector<Cell>& xy, Progress* progress = nullptr, unsigned threads = 1);
 
 }  // namespace tri

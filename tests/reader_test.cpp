@@ -246,19 +246,51 @@ void expect_same_ints(const std::string& text, Scanner a, Scanner b, size_t want
   ASSERT_EQ(ga.byte, gb.byte) << text;
 }
 
+// From memory, and through a pipe in blocks of odd sizes, which put block
+// ends inside the kernel's stretches.
+void expect_same_from_memory_and_blocks(const std::string& text, size_t want, std::mt19937& rng) {
+  expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want, 0, 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+  close(fds[1]);
+  expect_same_ints(text, scan_memory(text.data(), text.size()), scan_fd(fds[0], 61 + rng() % 300), want, 0, 0);
+  close(fds[0]);
+}
+
 TEST(Ints, MatchTheOneAtATimeReader) {
   std::mt19937 rng(31);
   for (int i = 0; i < 3000; ++i) {
     std::string text = long_text(rng, 50 + rng() % 400, i % 2);
     size_t want = rng() % 4 ? 600 : rng() % 300;  // mostly more than there are
-    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want, 0, 0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
-    close(fds[1]);
-    // Blocks of odd sizes put block ends inside the kernel's stretches.
-    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_fd(fds[0], 61 + rng() % 300), want, 0, 0);
-    close(fds[0]);
+    expect_same_from_memory_and_blocks(text, want, rng);
+  }
+}
+
+// Long numbers beside short ones: at and just past the 32-bit ends, of
+// eight, nine and sixteen digits, and longer through leading zeros, so
+// that the kernel's two halves a number meet every length; from memory,
+// through blocks of odd sizes (numbers cut at a block's end) and in pieces.
+TEST(Ints, LongNumbersMatchTheOneAtATimeReader) {
+  const char* tokens[] = {"2147483647", "-2147483648", "+2147483647", "2147483648", "-2147483649", "-2147483647",
+                          "4294967296", "12345678", "-99999999", "123456789", "1000000000", "-1000000001",
+                          "9999999999999999", "0000000000000001", "00000000000000017", "-0000000002147483648",
+                          "0000000002147483647", "00000000000000000000002147483648", "-0", "7", "-31", "4096"};
+  std::mt19937 rng(41);
+  for (int i = 0; i < 500; ++i) {
+    std::string text;
+    size_t count = 20 + rng() % 200;
+    for (size_t k = 0; k < count; ++k) {
+      // Mostly in range, so that a failure comes late in the text.
+      size_t t = rng() % (sizeof tokens / sizeof *tokens);
+      if (i % 2 == 0 && (t == 3 || t == 4 || t == 6 || t == 12 || t == 17)) t = 0;
+      text += tokens[t];
+      text += rng() % 5 ? " " : "\n";
+    }
+    size_t want = rng() % 4 ? 2 * count : rng() % count;
+    expect_same_from_memory_and_blocks(text, want, rng);
+    expect_same_ints(text, scan_memory(text.data(), text.size()), scan_memory(text.data(), text.size()), want,
+                     2 + unsigned(rng() % 6), 1 + rng() % 200);
   }
 }
 

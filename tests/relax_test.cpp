@@ -80,6 +80,47 @@ TEST(Relax, BoundAndDecisionsHoldForEveryList) {
   }
 }
 
+// A patch's bound, from prices held at an earlier state and re-priced
+// near its centre only, never passes the fewest deletions of a list that
+// agrees with the states, for patches smaller than the instance (the
+// held prices then carry the rest) and as large, with and without cuts;
+// and it mostly meets the fewest once the centre is kept.
+TEST(Relax, APatchBoundHoldsForEveryList) {
+  std::mt19937 rng(71);
+  int met = 0, asked = 0;
+  for (int round = 0; round < 200; ++round) {
+    Patch p = tri_patch(rng, 4, 4, 0.9);
+    if (p.tri.empty()) continue;
+    Relaxation r = make_relaxation(p.cells, p.tri);
+    if (round % 2) relax_strengthen(r, p.tri, p.first, p.list);
+    std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+    relax_bound(r, p.tri, status, INT64_MAX, 1 << 20);
+    HeldPrices held;
+    uint64_t work = 0;
+    hold_prices(r, p.tri, held, work);
+    for (int node = 0; node < 4; ++node) {
+      int32_t c = int32_t(rng() % uint32_t(p.cells));
+      if (status[size_t(c)] != CellState::kOpen) continue;
+      status[size_t(c)] = CellState::kKept;
+      int64_t fewest = INT64_MAX;
+      each_list(p, status, [&](uint32_t mask) { fewest = std::min<int64_t>(fewest, __builtin_popcount(mask)); });
+      if (fewest == INT64_MAX) break;  // a triangle of kept cells
+      for (int radius : {1, 2, 6})
+        for (int32_t iterations : {0, 40, 2000}) {
+          int64_t b = patch_bound(held, p.tri, p.first, p.list, status, r.value, c, radius, iterations,
+                                  fewest - 1, work);
+          ASSERT_LE(b, fewest) << "round " << round << " radius " << radius << " iterations " << iterations;
+          if (radius == 6 && iterations == 2000) met += b == fewest, ++asked;
+        }
+      // The other cells of the dive at random, as the second phase decides them.
+      int32_t d = int32_t(rng() % uint32_t(p.cells));
+      if (status[size_t(d)] == CellState::kOpen) status[size_t(d)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+    }
+  }
+  EXPECT_GT(asked, 300);
+  EXPECT_GT(met, asked / 2);
+}
+
 // A solve warm from the last point after a few cells were fixed gives the
 // bound a cold solve of the same rows and states gives.
 TEST(Relax, WarmSolvesMeetColdOnes) {

@@ -424,6 +424,10 @@ TEST(Subsets, EveryThreadCountGivesTheSameResult) {
   cases.push_back({"strips", strips, 1'000'000'000, Relax::kAfterTrial});
   cases.push_back({"snake", generate("snake", 4000, 2, "random"), 1'000'000'000, Relax::kAfterTrial});
   cases.push_back({"bands", generate("bands", 2500, 3, "random"), 1'000'000'000, Relax::kAfterTrial});
+  // A rhombus with holes, large enough that its questions try patches.
+  RunResult holed = run_program("make_instance", "", "rhombus --radius 60 --density 0.97 --seed 1");
+  ASSERT_EQ(holed.status, 0) << holed.err;
+  cases.push_back({"holed", parse_cells(holed.out), 1'000'000'000, Relax::kAfterTrial});
   for (const Case& c : cases) {
     ExactResult one = exact_cover(c.xy, {.group_steps = c.budget, .threads = 1, .relax = c.relax});
     if (c.name == "mixed") {

@@ -11,6 +11,7 @@
 #include "sweep/class.h"
 #include "sweep/shuffle.h"
 #include "sweep/sweep.h"
+#include "sweep/windows.h"
 #include "tests/cells.h"
 
 using namespace tri;
@@ -82,6 +83,30 @@ TEST(Shuffle, TwisterIsTheStandardGenerator) {
     shuffle_cells(v, gen);
     EXPECT_EQ(v, shuffled(n)) << n;
   }
+}
+
+// The shuffle in windows on threads against the plain one: windows from
+// the first step and of a few steps (most steps tied, and targets inside
+// the window), a last window cut short, and the defaults on a long list.
+TEST(Shuffle, WindowsAreThePlainLoop) {
+  struct Case {
+    size_t n;
+    WindowOptions o;
+  };
+  for (Case c : {Case{65536, {1, 7}}, Case{100003, {1, 1000}}, Case{300007, {65536, 4096}},
+                 Case{300000, {70000, 65535}}, Case{3000017, {}}})
+    for (unsigned threads : {2u, 3u, 8u}) {
+      std::vector<uint32_t> v(c.n);
+      std::iota(v.begin(), v.end(), 0u);
+      Twister gen = make_twister(kSweepSeed);
+      shuffle_on_threads(v, gen, threads, c.o);
+      ASSERT_EQ(v, shuffled(c.n)) << c.n << " from " << c.o.from << " steps " << c.o.steps << " on " << threads;
+      // The generator is left where the plain loop leaves it.
+      std::mt19937 plain(kSweepSeed);
+      std::vector<uint32_t> w(c.n);
+      shuffle_cells(w, plain);
+      EXPECT_EQ(next_output(gen), next_output(plain));
+    }
 }
 
 // The literal forms, one lookup at a time.

@@ -31,7 +31,6 @@ inline uint64_t load8(const char* p) {
   return w;
 }
 
-constexpr uint64_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 #if defined(__SSE2__)
 inline uint64_t bits(__m128i v) { return uint64_t(uint32_t(_mm_movemask_epi8(v))); }
@@ -65,6 +64,17 @@ inline __m128i pair(uint64_t a, uint64_t b) {
   return _mm_and_si128(_mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(a)), _mm_cvtsi64_si128(int64_t(b))), low4);
 }
 #endif
+
+// Four words of eight digit bytes each (as eight takes them) to their values.
+__attribute__((always_inline)) inline void eights4(const uint64_t* w, uint32_t* out) {
+#if defined(__SSE2__)
+  __m128i q = _mm_packs_epi32(groups_of_four(pair(w[0], w[1])), groups_of_four(pair(w[2], w[3])));
+  __m128i r = _mm_madd_epi16(q, _mm_load_si128(reinterpret_cast<const __m128i*>(kSign.c[0])));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), r);
+#else
+  for (int k = 0; k < 4; ++k) out[k] = eight(w[k]);
+#endif
+}
 
 // Inline in the kernel, so that the masks stay in registers.
 __attribute__((always_inline)) inline ByteClasses classify(const char* p) {
@@ -181,30 +191,38 @@ __attribute__((always_inline)) inline size_t clean_run_body(const char*& pp, con
       p = next;
       continue;
     }
-    do {
+    // Some number of nine digits or more: every number as two halves of
+    // eight digits, high and low (the high one 0 for eight digits or fewer),
+    // the halves of two numbers converted at once, and the value checked
+    // against the 32-bit range in order.
+    size_t cnt = size_t(__builtin_popcountll(E));
+    uint64_t half[66];
+    unsigned start[64], sign[64], len[64];
+    for (size_t j = 0; j < cnt; ++j) {
       unsigned s = unsigned(__builtin_ctzll(S));
       S &= S - 1;
       last = unsigned(__builtin_ctzll(E));
       E &= E - 1;
-      uint32_t neg = uint32_t(NM >> s) & 1;
-      unsigned nd = last + 1 - s;
-      uint64_t a = load8(p + s);
-      uint32_t mag;
-      if (nd <= 8) {
-        mag = eight(a << (8 * (8 - nd)));
-      } else {
-        // Up to sixteen digits; beyond that, or beyond the 32-bit range,
-        // scan_int reads the number from its sign.
-        uint64_t big = nd > 16 ? ~uint64_t{0}
-                               : uint64_t(eight(a)) * kPow10[nd - 8] + eight(load8(p + s + 8) << (8 * (16 - nd)));
-        if (big > 2147483647u + neg) {
-          pp = p + s - (s > 0 ? (m.sign >> (s - 1)) & 1 : 0);
-          return size_t(o - out) / 4;
-        }
-        mag = uint32_t(big);
+      unsigned nd = last + 1 - s, lo = nd > 8 ? last - 7 : s, hd = nd > 8 ? nd - 8 : 0;
+      start[j] = s, sign[j] = unsigned(NM >> s) & 1, len[j] = nd;
+      half[2 * j] = hd && hd <= 8 ? load8(p + s) << (8 * (8 - hd)) : 0;
+      half[2 * j + 1] = load8(p + lo) << (8 * (lo + 7 - last));
+    }
+    half[2 * cnt] = half[2 * cnt + 1] = 0;
+    uint32_t part[66];
+    for (size_t j = 0; j < cnt; j += 2) eights4(&half[2 * j], &part[2 * j]);
+    for (size_t j = 0; j < cnt; ++j) {
+      uint32_t neg = sign[j];
+      uint64_t big = uint64_t(part[2 * j]) * 100000000u + part[2 * j + 1];
+      // Beyond sixteen digits or beyond the 32-bit range scan_int reads the
+      // number from its sign.
+      if (big > 2147483647u + neg || len[j] > 16) {
+        unsigned st = start[j];
+        pp = p + st - (st > 0 ? (m.sign >> (st - 1)) & 1 : 0);
+        return size_t(o - out) / 4;
       }
-      put(o, (mag ^ -neg) + neg);
-    } while (E);
+      put(o, (uint32_t(big) ^ -neg) + neg);
+    }
     p = next;
   }
   pp = p;

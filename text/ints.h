@@ -2,7 +2,8 @@
 // the clean stretches taken 64 bytes at a time: byte classes as bit masks,
 // every number's start and end from those masks (so no number waits for the
 // one before it), the digits of four numbers at a time converted in wide
-// registers, and numbers of nine to sixteen digits two words at a time.
+// registers, and where some number has nine to sixteen digits, every
+// number as two halves of eight, two numbers at a time.
 // Damage, a block's end and numbers that may not fit in 32 bits go to
 // scan_int. O(1) per byte.
 #pragma once
