@@ -10,7 +10,8 @@
 //   packing.cpp    the packing bound and the smallest colour class
 //   dominance.cpp  keeping dominated cells
 //   relaxing.cpp   the search's use of the linear relaxation (relax.h, cuts.h,
-//                  rounding.h: a list from its fractions)
+//                  rounding.h: a list from its fractions, swaps.h: the swaps
+//                  that shorten it)
 //   split.cpp      the split bound's choice and counts (partition.h)
 //   stripping.cpp  the fewest of a narrow group at once (strip.h: strip.cpp
 //                  along the positions or from an end, strip_ranked.cpp the

@@ -200,7 +200,9 @@ void keep_only(Relaxation& r, const std::vector<uint8_t>& keep) {
   if (r.model) library_keep(r, keep);
 #endif
   if (!r.model) keep_rows(r.engine, keep);
-  r.reshaped = true;
+  // The rows that go carry no price, so the engine's point stays as close
+  // to optimal as it was: its next solve needs only a warm start.
+  r.reshaped = r.model != nullptr;
 }
 
 // The fewest cells of a colour class of the group (a class is a list, as

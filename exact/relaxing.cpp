@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "exact/rounding.h"
+#include "exact/swaps.h"
 
 namespace tri::exact {
 
@@ -74,6 +75,7 @@ void relax_round(const Group& g, const Relaxation& r, uint64_t limit, Outcome& o
   if (o.steps >= limit) return;
   uint64_t most = std::min(limit - o.steps, kTuning.window_passes * (1 + g.tri.size()));
   std::vector<uint8_t> del = round_cover(g.tri, g.first, g.list, r.value, o.lower, most, o.steps);
+  shorten_cover(g.tri, g.first, g.list, r.value, o.lower, kTuning.swap_passes * (1 + g.tri.size()), del, o.steps);
   int32_t count = int32_t(std::count(del.begin(), del.end(), uint8_t(1)));
   if (count >= o.found) return;
   for (size_t c = 0; c < g.pos.size(); ++c) best[c] = del[c] ? kDeleted : kOpen;

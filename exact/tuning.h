@@ -141,6 +141,17 @@ struct ExactTuning {
   // 2^width states per cell), and more than a few thousand states cost
   // more time per update than they are counted.
   uint64_t window_steps = 128;
+  // The swaps after the windows (exact/swaps.h): their steps at most in
+  // passes over the group, the list's cells sampled for the one to swap
+  // out when none is near the one swapped in, the triangles left whole
+  // past which they go back to the shortest list, and the mean weight of
+  // a triangle past which the weights shrink: a list at the bound, which
+  // spares the first phase its searches from the bound up, against the
+  // time of swaps that reach no shorter list.
+  uint64_t swap_passes = 1500;
+  int swap_sample = 50;
+  size_t swap_wander = 20;
+  int64_t swap_mean_weight = 100;
   // --- The second phase's bounds (exact/witness.cpp) ---
   // Iterations of the relaxation's solve with a question's cell kept,
   // before the question's search from every cell, at most, and the share

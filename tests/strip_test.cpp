@@ -3,7 +3,7 @@
 // fewest), its orders against each other and the exact search on long
 // narrow strips, narrow instances in shuffled order against the oracle,
 // and its refusal of wide ones; the rounding of fractions with its windows
-// solved by it.
+// solved by it, and the swaps that shorten a list after them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "exact/rounding.h"
 #include "exact/search.h"
 #include "exact/strip.h"
+#include "exact/swaps.h"
 #include "tests/oracle/search.h"
 #include "tests/patch.h"
 
@@ -253,6 +254,63 @@ TEST(Rounding, HitsEveryTriangleAndReachesTheFewestOfAWindow) {
         }
       }
     }
+}
+
+// From every cell deleted, the swaps reach the fewest of small patches
+// (checked against every list) and hit every triangle at every budget;
+// on larger patches they never lengthen the list, stop at the target, and
+// with no steps leave it as it was.
+TEST(Swaps, ReachTheFewestOfSmallPatchesAndNeverLengthen) {
+  struct Case {
+    int w, h;
+    double keep;
+  };
+  std::mt19937 rng(73);
+  for (auto [w, h, keep] : {Case{4, 4, 1.0}, Case{4, 5, 0.85}, Case{3, 6, 0.9}, Case{5, 4, 0.7}})
+    for (int round = 0; round < 8; ++round) {
+      TriPatch p = tri_patch(rng, w, h, keep);
+      ASSERT_LE(p.cells, 20);
+      int32_t fewest = p.cells;
+      for (uint32_t mask = 0; mask < (1u << p.cells); ++mask) {
+        bool meets = true;
+        for (const auto& t : p.tri) meets = meets && (((mask >> t[0]) | (mask >> t[1]) | (mask >> t[2])) & 1);
+        if (meets) fewest = std::min(fewest, __builtin_popcount(mask));
+      }
+      std::vector<double> x(size_t(p.cells), 0.5);
+      for (uint64_t most : {uint64_t(0), uint64_t(500), uint64_t(1) << 22}) {
+        std::vector<uint8_t> del(size_t(p.cells), 1);
+        uint64_t work = 0;
+        shorten_cover(p.tri, p.first, p.list, x, fewest, most, del, work);
+        EXPECT_TRUE(hits_all(p, del));
+        EXPECT_GE(count(del), fewest);
+        if (most == 0) {
+          EXPECT_EQ(count(del), p.cells);
+        }
+        if (most > 1000) {
+          EXPECT_EQ(count(del), fewest) << w << "x" << h << " round " << round;
+        }
+      }
+    }
+  for (double keep : {1.0, 0.9, 0.75}) {
+    TriPatch p = tri_patch(rng, 40, 40, keep);
+    std::vector<double> x(size_t(p.cells));
+    for (double& v : x) v = std::uniform_real_distribution<double>(0, 1)(rng);
+    uint64_t work = 0;
+    std::vector<uint8_t> start = round_cover(p.tri, p.first, p.list, x, 0, 0, work);
+    int32_t before = count(start);
+    for (int64_t target : {int64_t(0), int64_t(before - 3), int64_t(before)}) {
+      std::vector<uint8_t> del = start;
+      shorten_cover(p.tri, p.first, p.list, x, target, uint64_t(1) << 24, del, work);
+      EXPECT_TRUE(hits_all(p, del));
+      EXPECT_LE(count(del), before);
+      if (target >= before) {
+        EXPECT_EQ(del, start);
+      }
+      if (target == before - 3) {
+        EXPECT_EQ(count(del), target) << keep;
+      }
+    }
+  }
 }
 
 }  // namespace
