@@ -66,6 +66,7 @@ tree     - 2   tree --cells 10000
 tree     - 15  tree --cells 30000
 tree     - 60  tree --cells 50000
 tree     - 120 tree --cells 100000
+tree     - 600 tree --cells 300000
 rhombus  q 5   rhombus --radius 100
 hexagon  - 5   hexagon --radius 60
 rhombus  - 5   rhombus --radius 102 --density 0.97

@@ -13,6 +13,8 @@
 #   bench/run.sh --sizes "100000000" --runs 1 --families "blob far"
 #   bench/run.sh --sizes 1000000000 --runs 1 --families blob --orders random \
 #       --programs "solve_class solve_sweep"     (read_only always runs first)
+#   bench/run.sh --sizes 10000000 --families blob --orders raster \
+#       --programs solve_best --threads 2        (--threads N for every program)
 #
 # Larger sizes only on request: an instance of 10^8 cells is about 1 GB of
 # text in the cache (10^9 about 11.9 GB), and a run needs about 8.4 bytes of
@@ -30,6 +32,7 @@ families="blob tree repeats far"
 orders="raster xmajor random"
 runs=3
 only=""
+targs=()  # given to every program, not to the yardstick
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) sizes="100000"; runs=1 ;;
@@ -38,7 +41,8 @@ while [ $# -gt 0 ]; do
     --families) families="$2"; shift ;;
     --orders) orders="$2"; shift ;;
     --programs) only="$2"; shift ;;
-    *) echo "usage: bench/run.sh [--quick] [--sizes LIST] [--runs N] [--families LIST] [--orders LIST] [--programs LIST]" >&2; exit 2 ;;
+    --threads) targs=(--threads "$2"); shift ;;
+    *) echo "usage: bench/run.sh [--quick] [--sizes LIST] [--runs N] [--families LIST] [--orders LIST] [--programs LIST] [--threads N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -63,7 +67,9 @@ programs="${programs/ count_range/}"
 measure() {
   local t0 t1
   t0=$(date +%s%N)
-  /usr/bin/time -o "$cache/.time" -f "%M" "$1" < "$2" > /dev/null 2> /dev/null || true
+  local args=("${targs[@]}")
+  [ "$1" = "$yard" ] && args=()
+  /usr/bin/time -o "$cache/.time" -f "%M" "$1" "${args[@]}" < "$2" > /dev/null 2> /dev/null || true
   t1=$(date +%s%N)
   echo "$(( (t1 - t0) / 1000 ))e-6 $(tail -n 1 "$cache/.time")"
 }
