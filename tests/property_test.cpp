@@ -22,7 +22,7 @@ namespace {
 const std::vector<std::string> kHeuristics = programs("lattice");
 const std::vector<std::string> kExact = programs("exact");
 const char* const kFamilies[] = {"blob", "sparse", "rows",    "tree",    "ring",  "repeats",
-                                 "far",  "rhombus", "hexagon", "snake", "bands"};
+                                 "far",  "rhombus", "hexagon", "snake", "bands", "unions"};
 
 std::string generate(const std::string& family, int cells, int seed, const std::string& extra = "") {
   RunResult r = run_program("make_instance", "",
@@ -220,6 +220,7 @@ TEST(MakeInstance, SeededBytesStay) {
       {"hexagon --radius 60 --seed 3", 0xf3032bb9b3fbb3f2ull},
       {"snake --cells 20000 --seed 2", 0x675d909ce38807e8ull},
       {"bands --cells 20000 --seed 3 --order random", 0xd88989bd06bcb6c3ull},
+      {"unions --cells 20000 --seed 3", 0x3393279efcd39e3eull},
   };
   for (const Row& r : rows) {
     RunResult g = run_program("make_instance", "", r.args);
@@ -308,8 +309,8 @@ TEST(MakeInstance, SeedsChangeTheShapeOfBandsAndRings) {
 }
 
 // The regions hold all their positions when full, about D of them at
-// density D, and at most N with --cells; snakes and bands hold N distinct
-// cells, a snake in one piece.
+// density D, and at most N with --cells; snakes, bands and unions hold N
+// distinct cells, a snake in one piece.
 TEST(MakeInstance, RegionsSnakesAndBandsHoldTheirCells) {
   struct Row {
     const char* args;
@@ -334,6 +335,9 @@ TEST(MakeInstance, RegionsSnakesAndBandsHoldTheirCells) {
       {"bands --cells 20000 --seed 2", 20000, 20000, 0},
       {"bands --cells 30000 --radius 3 --order random", 30000, 30000, 0},
       {"bands --cells 3 --radius 9", 3, 3, 0},
+      {"unions --cells 20000 --seed 2", 20000, 20000, 0},
+      {"unions --cells 5000 --radius 80 --order random", 5000, 5000, 0},
+      {"unions --cells 3 --radius 1", 3, 3, 0},
   };
   for (const Row& r : rows) {
     RunResult g = run_program("make_instance", "", r.args);
