@@ -177,8 +177,10 @@ bool patch_refutes(Search& s, int32_t c) {
 // dominance near the cells just decided, which with the states already
 // refuted settles a question along a band or ring in a few steps, within
 // the cost of a few passes over the group. Then the relaxation solved
-// closely, and else a search from every cell, as the search within one
-// group of many cells then takes fewer nodes.
+// closely; a witness rounded from its fractions over the whole group, for
+// a yes whose list differs from the witness far from c; and else a search
+// from every cell, as the search within one group of many cells then
+// takes fewer nodes.
 Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
           bool& near, bool& patched, RelaxPoint& proof) {
   const Group& g = *s.g;
@@ -197,6 +199,7 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
   near = false;
   undo_to(s, mark);
   if (!assign(s, c, kKept) || (s.relax && bound_refutes(s, proof))) return Found::kNo;
+  if (s.relax && rebuild_witness(s, out)) return Found::kYes;
   // Following the witness wherever the question leaves it free finds a
   // list near it first: a yes then costs a dive, not a tree.
   s.guide = &witness;
