@@ -217,8 +217,9 @@ Found search(Search& s, std::vector<CellState>& out, size_t since);
 Found decide_by_witness(Search& s, std::vector<CellState>& witness);
 // A list within the budget that agrees with the decisions, rounded from
 // the relaxation's last fractions over the whole group, in out; false
-// when the rounding and its swaps reach none (which proves nothing).
-bool rebuild_witness(Search& s, std::vector<CellState>& out);
+// when the rounding and its swaps, each within passes passes over the
+// live triangles, reach none (which proves nothing).
+bool rebuild_witness(Search& s, std::vector<CellState>& out, uint64_t passes = kTuning.rebuild_passes);
 
 // Solving one group (exact/policy.cpp): the fewest cells within limit
 // steps, best the shortest list found; and the whole group within

@@ -15,7 +15,7 @@
 
 namespace tri::exact {
 
-bool rebuild_witness(Search& s, std::vector<CellState>& out) {
+bool rebuild_witness(Search& s, std::vector<CellState>& out, uint64_t passes) {
   const Group& g = *s.g;
   size_t n = g.pos.size();
   // The open cells in a numbering of their own, then one stand-in per
@@ -59,8 +59,8 @@ bool rebuild_witness(Search& s, std::vector<CellState>& out) {
   s.steps += 2 * (n + g.tri.size());
   int64_t target = s.budget - s.dels;
   uint64_t pass = 1 + tri.size();
-  std::vector<uint8_t> del = round_cover(tri, first, list, x, target, kTuning.rebuild_passes * pass, s.steps);
-  shorten_cover(tri, first, list, x, target, kTuning.rebuild_passes * pass, del, s.steps);
+  std::vector<uint8_t> del = round_cover(tri, first, list, x, target, passes * pass, s.steps);
+  shorten_cover(tri, first, list, x, target, passes * pass, del, s.steps);
   std::vector<uint8_t> gone(open, 0);
   for (size_t i = 0; i < m; ++i)
     if (del[i]) gone[size_t(i < open ? int32_t(i) : stand[i - open])] = 1;

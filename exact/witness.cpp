@@ -176,11 +176,12 @@ bool patch_refutes(Search& s, int32_t c) {
 // solve that refuted a question. A patch of the relaxation first; then
 // dominance near the cells just decided, which with the states already
 // refuted settles a question along a band or ring in a few steps, within
-// the cost of a few passes over the group. Then the relaxation solved
-// closely; a witness rounded from its fractions over the whole group, for
-// a yes whose list differs from the witness far from c; and else a search
-// from every cell, as the search within one group of many cells then
-// takes fewer nodes.
+// the cost of a few passes over the group. Then a witness rounded over the
+// whole group from the last fractions, for a yes whose list differs from
+// the witness far from c, briefly, as it spares the close solve; the
+// relaxation solved closely; the rounding again from its fractions, at
+// more length; and else a search from every cell, as the search within
+// one group of many cells then takes fewer nodes.
 Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
           bool& near, bool& patched, RelaxPoint& proof) {
   const Group& g = *s.g;
@@ -198,7 +199,10 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
   if (r != Found::kGaveUp || s.steps > limit) return r;
   near = false;
   undo_to(s, mark);
-  if (!assign(s, c, kKept) || (s.relax && bound_refutes(s, proof))) return Found::kNo;
+  if (!assign(s, c, kKept)) return Found::kNo;
+  if (s.relax && g.tri.size() >= kTuning.rebuild_first_from && rebuild_witness(s, out, kTuning.rebuild_first_passes))
+    return Found::kYes;
+  if (s.relax && bound_refutes(s, proof)) return Found::kNo;
   if (s.relax && rebuild_witness(s, out)) return Found::kYes;
   // Following the witness wherever the question leaves it free finds a
   // list near it first: a yes then costs a dive, not a tree.
