@@ -2,9 +2,10 @@
 // witness, a shortest list that agrees with the decisions so far. A cell
 // the witness keeps costs nothing; one it deletes is settled by a swap, a
 // colour class, a repair near it, the relaxation's bound with the cell
-// kept on a patch around it or on the whole group, or a branch and bound
-// asking whether it can be kept. At most one search and one close solve
-// of the relaxation per cell.
+// kept on a patch around it or on the whole group, a witness rounded over
+// the whole group (exact/rebuild.cpp), or a branch and bound asking
+// whether it can be kept. At most one search, one close solve of the
+// relaxation and two roundings per cell.
 #include "exact/internal.h"
 
 #include <algorithm>
