@@ -289,14 +289,17 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
 }  // namespace
 
 BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
+  return block_search(xy, place_cells(xy, threads), threads, progress);
+}
+
+BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress) {
   // What the parts read sits on the heap, and its flags are copied into
   // them: on this stack it would share cache lines with the part that runs
   // on this thread, whose every write would take them from the others.
   auto held = std::make_unique<BlockSearch>();
   BlockSearch& out = *held;
-  Buckets g;  // a scattered list's positions, grouped by place
-  out.set = set_and_buckets(xy, threads, g);
-  size_t cells = size_t(rank_cells(out.set));
+  out.set = std::move(placed.set);
+  size_t cells = placed.members;
   out.pos.resize(cells);
   int32_t* pos = out.pos.data();
   in_parts(cells, threads, [pos](size_t from, size_t to) { std::fill(pos + from, pos + to, -1); });
@@ -349,11 +352,12 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     else
       std::atomic_ref<uint64_t>(copies[size_t(c) >> 6]).fetch_or(bit, std::memory_order_relaxed);
   };
-  if (!g.first.empty()) {
+  if (placed.groups) {
     // The positions grouped by the cells' places, the groups in parts on
     // the threads: a cell's positions all fall in one group, ascending.
-    // The groups are given back before the search, whose stack may reuse
+    // The groups are let go before the search, whose stack may reuse
     // their pages.
+    const Buckets& g = *placed.groups;
     in_parts(bucket_count(g), threads, [&](size_t from, size_t to) {
       each_in_buckets(g, from, to, [&](size_t i, size_t b) {
         int32_t& l = pos[rank_at(set, b)];
@@ -361,7 +365,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
         l = int32_t(i);
       });
     });
-    g = Buckets{};
+    placed.groups.reset();
   } else {
     // Each cell's bit is found once, two steps ahead, and kept in a ring until
     // its turn: in boxes a lookup tests every box.
@@ -550,7 +554,11 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threa
 }
 
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
-  BlockSearch s = block_search(xy, threads, progress);
+  return colors(xy, place_cells(xy, threads), threads, progress);
+}
+
+std::vector<Cell> colors(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress) {
+  BlockSearch s = block_search(xy, std::move(placed), threads, progress);
   return block_walks(s, progress, threads);
 }
 

@@ -58,7 +58,10 @@ CellSet set_and_buckets(const std::vector<Cell>& cells, unsigned threads, Bucket
   g = Buckets{};
   CellSet s = make_layout(cells, threads);
   if (!strided(s)) return s;  // a table comes built in full
-  if (!scattered(s, cells)) return make_set(cells, threads);
+  if (!scattered(s, cells)) {
+    fill_layout(s, cells, threads);
+    return s;
+  }
   g = bucket_positions(s, cells, threads);
   s.words.assign((s.grid + 63) / 64, 0);
   uint64_t* words = s.words.data();
@@ -66,6 +69,15 @@ CellSet set_and_buckets(const std::vector<Cell>& cells, unsigned threads, Bucket
     each_in_buckets(g, from, to, [words](size_t, size_t b) { words[b >> 6] |= uint64_t{1} << (b & 63); });
   });
   return s;
+}
+
+Placed place_cells(const std::vector<Cell>& cells, unsigned threads) {
+  Placed p;
+  Buckets g;
+  p.set = set_and_buckets(cells, threads, g);
+  p.members = size_t(rank_cells(p.set));
+  if (!g.first.empty()) p.groups = std::make_shared<const Buckets>(std::move(g));
+  return p;
 }
 
 }  // namespace tri

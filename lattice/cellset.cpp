@@ -56,6 +56,7 @@ size_t add_tile(CellSet& s, int64_t tx, int64_t ty) {
 void make_table(CellSet& s, size_t tiles) {
   s.direct = false;
   s.boxes.clear();
+  s.pick = no_picks();
   s.cap = slots_for(tiles);
   s.keys.assign(s.cap, kFree);
   s.words.assign(s.cap, 0);
@@ -119,7 +120,7 @@ bool touch(const Bounds& a, const Bounds& b) {
   return a.x0 - 1 <= b.x1 + 1 && b.x0 - 1 <= a.x1 + 1 && a.y0 - 1 <= b.y1 + 1 && b.y0 - 1 <= a.y1 + 1;
 }
 
-inline constexpr size_t kMaxBoxes = 16;      // a box is found by a scan
+inline constexpr size_t kMaxBoxes = 16;      // where two share a square, a box is found by a scan
 inline constexpr size_t kMaxCoarse = 4096;   // coarse squares a clustering may hold
 
 // Merges bounds until no two bordered bounds meet: a member of one box must
@@ -241,6 +242,34 @@ void set_steps(CellSet& s) {
   std::copy(steps, steps + 6, s.step);
 }
 
+// The coarse squares of a boxes layout: 16 a side over the span of the
+// boxes, borders included, each naming the one box it meets.
+void set_picks(CellSet& s) {
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const Box& b : s.boxes) {
+    x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x0 + int64_t(b.cols) - 1), y1 = std::max(y1, b.y0 + int64_t(b.rows) - 1);
+  }
+  auto shift = [](uint64_t span) {
+    int k = 0;
+    while ((span - 1) >> k >= 16) ++k;
+    return k;
+  };
+  s.gx0 = x0, s.gy0 = y0;
+  s.gsx = shift(uint64_t(x1 - x0) + 1), s.gsy = shift(uint64_t(y1 - y0) + 1);
+  s.pick = no_picks();
+  for (size_t k = 0; k < s.boxes.size(); ++k) {
+    const Box& b = s.boxes[k];
+    uint64_t qx0 = uint64_t(b.x0 - x0) >> s.gsx, qx1 = uint64_t(b.x0 + int64_t(b.cols) - 1 - x0) >> s.gsx;
+    uint64_t qy0 = uint64_t(b.y0 - y0) >> s.gsy, qy1 = uint64_t(b.y0 + int64_t(b.rows) - 1 - y0) >> s.gsy;
+    for (uint64_t qy = qy0; qy <= qy1; ++qy)
+      for (uint64_t qx = qx0; qx <= qx1; ++qx) {
+        uint8_t& p = s.pick[qy * 16 + qx];
+        p = p == kNoBox ? uint8_t(k) : kManyBoxes;
+      }
+  }
+}
+
 // The boxes layout over the given clusters, when its bits cost at most what
 // a single bitmap may and every cell lies in a box; false otherwise.
 bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts, unsigned threads,
@@ -260,6 +289,7 @@ bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bo
     first += size_t(h * stride);
   }
   s.grid = first;
+  set_picks(s);
   if (bits) s.words.assign((first + 63) / 64, 0);
   return fill(s, cells, [&](Cell c) { return box_bit(s, c); }, threads, bits);
 }
@@ -307,8 +337,7 @@ CellSet build(const std::vector<Cell>& cells, unsigned threads, bool bits) {
     set_steps(s);
     s.grid = size_t(stride * rows);
     if (!bits) return s;
-    s.words.assign((s.grid + 63) / 64, 0);
-    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); }, threads, true);
+    fill_layout(s, cells, threads);
     return s;
   }
   if (clustered(s, cells, threads, bits)) return s;
@@ -322,6 +351,14 @@ CellSet build(const std::vector<Cell>& cells, unsigned threads, bool bits) {
 CellSet make_set(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, true); }
 
 CellSet make_layout(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, false); }
+
+void fill_layout(CellSet& s, const std::vector<Cell>& cells, unsigned threads) {
+  s.words.assign((s.grid + 63) / 64, 0);
+  if (s.direct)
+    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * s.stride + uint64_t(c.x - s.x0)); }, threads, true);
+  else
+    fill(s, cells, [&](Cell c) { return box_bit(s, c); }, threads, true);
+}
 
 unsigned around_mask_slow(const CellSet& s, Cell p) {
   if (strided(s)) {
