@@ -209,42 +209,69 @@ void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
   st.entries = entries;
 }
 
-// ascending for a single bitmap, its columns cut into parts on the
-// threads: each part reads its columns of every row, counts them per
-// column, and once every count is known places them.
+// ascending for a strided set, its columns cut into parts on the threads:
+// each part reads its columns of every row, counts them per column of each
+// box, and once every count is known places them. The columns go by x,
+// and boxes that share an x by their rows (disjoint boxes that share a
+// column lie one above the other).
 std::vector<Cell> ascending_in_parts(const CellSet& set, const std::vector<uint64_t>& bitmap, size_t total,
                                      unsigned threads) {
-  const size_t stride = size_t(set.stride), rows = size_t(set.rows);
+  const Box one{set.x0, set.y0, set.stride, set.rows, 0, 0};
+  const Box* boxes = set.direct ? &one : set.boxes.data();
+  const size_t count = set.direct ? 1 : set.boxes.size();
+  const size_t stride = size_t(set.stride), rows = set.grid / stride;
   const uint64_t* words = bitmap.data();
-  // Calls f(row, column) for the bits of columns c0..c1-1, by rows.
-  auto each = [words, stride, rows](size_t c0, size_t c1, auto&& f) {
+  // Calls f(box, row, column) for the bits of columns c0..c1-1, by rows.
+  auto each = [words, stride, rows, boxes, count](size_t c0, size_t c1, auto&& f) {
+    size_t k = 0;
     for (size_t r = 0; r < rows; ++r) {
+      while (k + 1 < count && r >= boxes[k + 1].row) ++k;
       size_t from = r * stride + c0, to = r * stride + c1;
       for (size_t i = from >> 6; i <= (to - 1) >> 6; ++i) {
         uint64_t w = words[i];
         if (i == from >> 6) w &= ~uint64_t{0} << (from & 63);
         if (i == (to - 1) >> 6) w &= ~uint64_t{0} >> (63 - ((to - 1) & 63));
-        for (; w; w &= w - 1) f(r, i * 64 + size_t(std::countr_zero(w)) - r * stride);
+        for (; w; w &= w - 1) f(k, r, i * 64 + size_t(std::countr_zero(w)) - r * stride);
       }
     }
   };
+  // A column of box k is list k * stride + c.
   size_t parts = std::max<size_t>(1, std::min<size_t>(threads, stride));
-  std::vector<size_t> first(stride + 1, 0);
-  size_t* at = first.data();
-  in_parts(parts, threads, [each, at, stride, parts](size_t p, size_t) {
-    each(stride * p / parts, stride * (p + 1) / parts, [at](size_t, size_t c) { ++at[c + 1]; });
+  std::vector<size_t> at(count * stride, 0);
+  size_t* n = at.data();
+  in_parts(parts, threads, [each, n, stride, parts](size_t p, size_t) {
+    each(stride * p / parts, stride * (p + 1) / parts, [n, stride](size_t k, size_t, size_t c) { ++n[k * stride + c]; });
   });
-  for (size_t c = 0; c < stride; ++c) first[c + 1] += first[c];
+  // The lists by x: each box's run ascends, and the runs are merged in the
+  // order of the boxes' rows, the earlier first on a tie.
+  std::vector<uint32_t> order(count * stride);
+  std::vector<size_t> by_row(count);
+  for (size_t k = 0; k < count; ++k) by_row[k] = k;
+  std::stable_sort(by_row.begin(), by_row.end(), [boxes](size_t a, size_t b) { return boxes[a].y0 < boxes[b].y0; });
+  auto x_of = [boxes, stride](uint32_t key) { return boxes[key / stride].x0 + int64_t(key % stride); };
+  for (size_t j = 0; j < count; ++j) {
+    size_t k = by_row[j];
+    for (size_t c = 0; c < stride; ++c) order[j * stride + c] = uint32_t(k * stride + c);
+    if (j)
+      std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(j * stride), order.begin() + std::ptrdiff_t((j + 1) * stride),
+                         [x_of](uint32_t a, uint32_t b) { return x_of(a) < x_of(b); });
+  }
+  size_t sum = 0;
+  for (uint32_t key : order) {
+    size_t c = at[key];
+    at[key] = sum, sum += c;
+  }
   std::vector<Cell> out;
   out.reserve(total);
   populate_in_parts(out.data(), total * sizeof(Cell), threads);
   out.resize(total);
   Cell* cells = out.data();
-  const int64_t x0 = set.x0, y0 = set.y0;
-  in_parts(parts, threads, [each, at, cells, stride, parts, x0, y0](size_t p, size_t) {
-    size_t c0 = stride * p / parts, c1 = stride * (p + 1) / parts;
-    std::vector<size_t> fill(at + c0, at + c1);
-    each(c0, c1, [&](size_t r, size_t c) { cells[fill[c - c0]++] = Cell{int32_t(x0 + int64_t(c)), int32_t(y0 + int64_t(r))}; });
+  // Each part places its own columns: the next place of each sits in at.
+  in_parts(parts, threads, [each, n, cells, stride, parts, boxes](size_t p, size_t) {
+    each(stride * p / parts, stride * (p + 1) / parts, [&](size_t k, size_t r, size_t c) {
+      const Box& b = boxes[k];
+      cells[n[k * stride + c]++] = Cell{int32_t(b.x0 + int64_t(c)), int32_t(b.y0 + int64_t(r - b.row))};
+    });
   });
   return out;
 }
@@ -253,7 +280,9 @@ std::vector<Cell> ascending_in_parts(const CellSet& set, const std::vector<uint6
 std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& words, unsigned threads) {
   size_t total = 0;
   for (uint64_t w : words) total += size_t(popcount64(w));
-  if (set.direct && threads > 1 && set.stride <= 4 * total + 4096) return ascending_in_parts(set, words, total, threads);
+  if (strided(set) && threads > 1 && (set.direct ? 1 : set.boxes.size()) * set.stride <= 4 * total + 4096 &&
+      set.boxes.size() * set.stride < (uint64_t{1} << 32))
+    return ascending_in_parts(set, words, total, threads);
   std::vector<Cell> out;
   const Box one{set.x0, set.y0, set.stride, set.rows, 0, 0};
   const Box* boxes = set.direct ? &one : set.boxes.data();
