@@ -119,7 +119,7 @@ inline size_t tile_index(const CellSet& s, int64_t tx, int64_t ty) {
 // kNoBox when none may, kManyBoxes when the boxes must be scanned. The
 // pick is loaded, not branched on, so a list in random order costs no
 // missed branch.
-inline uint8_t box_pick(const CellSet& s, Cell c) {
+[[gnu::always_inline]] inline uint8_t box_pick(const CellSet& s, Cell c) {
   uint64_t qx = uint64_t(c.x - s.gx0) >> s.gsx, qy = uint64_t(c.y - s.gy0) >> s.gsy;
   return (qx | qy) < 16 ? s.pick[qy * 16 + qx] : kNoBox;
 }
@@ -138,7 +138,7 @@ inline size_t box_bit_scan(const CellSet& s, Cell c) {
 }
 
 // The bit of c in the boxes layout, border included, or kNone.
-inline size_t box_bit(const CellSet& s, Cell c) {
+[[gnu::always_inline]] inline size_t box_bit(const CellSet& s, Cell c) {
   uint8_t p = box_pick(s, c);
   if (p >= kManyBoxes) [[unlikely]]
     return p == kNoBox ? kNone : box_bit_scan(s, c);
@@ -148,7 +148,8 @@ inline size_t box_bit(const CellSet& s, Cell c) {
 }
 
 // The bit of c: its word times 64 plus its place in the word, or kNone.
-inline size_t bit_index(const CellSet& s, Cell c) {
+// Always inlined: loops over a list call it at every step.
+[[gnu::always_inline]] inline size_t bit_index(const CellSet& s, Cell c) {
   if (s.direct) {
     uint64_t ix = uint64_t(c.x - s.x0), iy = uint64_t(c.y - s.y0);
     if (ix >= s.stride || iy >= s.rows) return kNone;
