@@ -397,11 +397,11 @@ BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned th
     placed.groups.reset();
   } else {
     // Each cell's bit is found once, two steps ahead, and kept in a ring until
-    // its turn: in boxes a lookup tests every box.
+    // its turn.
     in_parts(xy.size(), threads, [&, far, threads](size_t from, size_t to) {
-      size_t ring[2 * ahead];
+      size_t ring[2 * ahead], hint = 0;
       auto look = [&](size_t j) {
-        size_t b = bit_index(set, xy[j]);
+        size_t b = far ? bit_index(set, xy[j]) : bit_near(set, xy[j], hint);
         if (far) {
           __builtin_prefetch(&set.words[b >> 6]);
           __builtin_prefetch(&set.base[b >> 6]);
@@ -484,7 +484,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned th
   // scattered in any order).
   constexpr size_t ring_size = 2 * ahead;
   size_t ring_pos[ring_size], ring_bit[ring_size];
-  size_t queued = 0, found = 0, done = 0, next_pos = 0;
+  size_t queued = 0, found = 0, done = 0, next_pos = 0, hint = 0;
   auto queue = [&] {
     size_t p = todo.empty() ? next_pos : next_todo(next_pos);
     if (p >= n) return;
@@ -492,7 +492,8 @@ BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned th
     if (far || !todo.empty()) __builtin_prefetch(&xy[p]);
   };
   auto find = [&] {
-    size_t b = bit_index(set, xy[ring_pos[found % ring_size]]);
+    Cell c = xy[ring_pos[found % ring_size]];
+    size_t b = far || !todo.empty() ? bit_index(set, c) : bit_near(set, c, hint);
     ring_bit[found++ % ring_size] = b;
     if (far || !todo.empty()) {
       __builtin_prefetch(&st.seen[mark_of(two, b) >> 6]);

@@ -177,13 +177,13 @@ Incidence build_incidence(const std::vector<Cell>& cells, Placed placed, unsigne
     });
   } else {
     // Each cell's bit is found once, ahead, and kept in a ring until its
-    // turn: in boxes a lookup tests every box.
+    // turn.
     bool fetch = strided(s);
     in_parts(cells.size(), threads, [&, fetch, threads](size_t from, size_t to) {
       constexpr size_t far = 32, near = 12;
-      size_t ring[far];
+      size_t ring[far], hint = 0;
       auto look = [&](size_t j) {
-        size_t b = bit_index(s, cells[j]);
+        size_t b = bit_near(s, cells[j], hint);
         if (fetch) {
           __builtin_prefetch(&s.words[b >> 6]);
           __builtin_prefetch(&s.base[b >> 6]);

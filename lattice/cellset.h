@@ -160,6 +160,22 @@ inline size_t box_bit_scan(const CellSet& s, Cell c) {
   return i == kNone ? kNone : i * 64 + size_t(((c.y & 7) << 3) | (c.x & 7));
 }
 
+// bit_index for a list whose cells mostly lie in the box of the cell
+// before, as in the set's own order: that box, numbered by hint, is tried
+// first, which a branch predicts. In a scattered list the branch misses:
+// bit_index is the faster there.
+[[gnu::always_inline]] inline size_t bit_near(const CellSet& s, Cell c, size_t& hint) {
+  if (!s.direct && !s.boxes.empty()) {
+    const Box& k = s.boxes[hint];
+    uint64_t ix = uint64_t(c.x - k.x0), iy = uint64_t(c.y - k.y0);
+    if (ix < k.cols && iy < k.rows) [[likely]]
+      return k.first + size_t(iy * s.stride + ix);
+    uint8_t p = box_pick(s, c);
+    if (p < kManyBoxes) hint = p;
+  }
+  return bit_index(s, c);
+}
+
 // Sets bits at[0..m) of an array of words W. Bits next to each other in
 // the list often share a word (a list in raster order): each run of one
 // word is set at once, atomically when threads share the words.

@@ -454,8 +454,8 @@ TEST(CellSet, ClustersAgreeWithOrderedSet) {
   }
 }
 
-// The coarse squares that pick a cell's box against the plain scan of
-// every box, on random clusters: at the 32-bit ends, near enough to share
+// The coarse squares that pick a cell's box, and the box of the cell
+// before, against the plain scan of every box, on random clusters: at the 32-bit ends, near enough to share
 // a square, and one box over most of the span. Every member, its
 // neighbours, cells just outside the boxes and the range's corners find
 // the same bit, the same inner bit and, for members, the same row and
@@ -509,8 +509,10 @@ TEST(CellSet, BoxPicksAgreeWithScan) {
         if (around(c, d, q)) probes.push_back(q);
       }
     }
+    size_t hint = 0;  // carried from probe to probe, as along a list
     for (Cell p : probes) {
       ASSERT_EQ(box_bit(s, p), box_bit_scan(s, p)) << p.x << " " << p.y;
+      ASSERT_EQ(bit_near(s, p, hint), box_bit_scan(s, p)) << p.x << " " << p.y;
       ASSERT_EQ(inner_bit(s, p), plain_inner(p)) << p.x << " " << p.y;
     }
     for (Cell c : cells) {
