@@ -5,6 +5,7 @@
 #include "blocks/colors.h"
 #include "cover/cover.h"
 #include "lattice/io.h"
+#include "lattice/parts.h"
 #include "programs/driver.h"
 #include "text/threads.h"
 
@@ -22,11 +23,12 @@ Program solve_best() {
             // where the machine has it. Each fetches its fresh pages on a
             // helper of its own where threads are left for one. The
             // progress line shows the cover's share alone.
-            Placed blocks = place_cells(xy, run.threads);
+            const unsigned threads = solve_threads(xy.size(), run.threads);
+            Placed blocks = place_cells(xy, threads);
             std::vector<Cell> a, b;
             std::vector<std::thread> t;
-            unsigned each = run.threads / 2;  // threads for each, its helper included
-            if (run.threads >= 2 && xy.size() <= cell_limit(112)) {
+            unsigned each = threads / 2;  // threads for each, its helper included
+            if (threads >= 2 && xy.size() <= cell_limit(112)) {
               Placed cover = blocks;
               if (spawn(t, [&] { a = colors(xy, std::move(blocks), each); })) {
                 b = greedy(xy, std::move(cover), each, run.progress);
@@ -38,8 +40,8 @@ Program solve_best() {
             // cells, is built again rather than held twice.
             const bool share = strided(blocks.set);
             Placed cover = share ? blocks : Placed{};
-            a = colors(xy, std::move(blocks), run.threads);
-            b = share ? greedy(xy, std::move(cover), run.threads, run.progress) : greedy(xy, run.threads, run.progress);
+            a = colors(xy, std::move(blocks), threads);
+            b = share ? greedy(xy, std::move(cover), threads, run.progress) : greedy(xy, threads, run.progress);
             return b.size() > a.size() ? a : b;
           }};
 }
