@@ -30,11 +30,6 @@ struct Buckets {
   std::vector<size_t> first;  // bucket k: entries first[k] .. first[k + 1] - 1
 };
 
-// Whether consecutive cells of the list mostly lie in different cache
-// lines of the set, judged from the first few thousand: where a pass in
-// list order would wait on memory at every step.
-bool scattered(const CellSet& s, const std::vector<Cell>& cells);
-
 // The buckets of the cells, every one a member of the strided set s.
 Buckets bucket_positions(const CellSet& s, const std::vector<Cell>& cells, unsigned threads);
 

@@ -209,8 +209,19 @@ CellSet make_set(const std::vector<Cell>& cells, unsigned threads = 1);
 CellSet make_layout(const std::vector<Cell>& cells, unsigned threads = 1);
 
 // Sets the bits of the cells in a strided layout that make_layout gave
-// for them: make_set without finding the layout again.
+// for them: make_set without finding the layout again. For a list not
+// scattered: in a scattered list each lookup would miss a branch.
 void fill_layout(CellSet& s, const std::vector<Cell>& cells, unsigned threads = 1);
+
+// make_set, but for a scattered list in a strided layout make_layout:
+// the set's words are empty then.
+CellSet make_set_in_order(const std::vector<Cell>& cells, unsigned threads = 1);
+
+// Whether consecutive cells of the list mostly lie in different cache
+// lines of the set (its layout alone will do), judged from the first few
+// thousand: where a pass in list order would wait on memory at every
+// step.
+bool scattered(const CellSet& s, const std::vector<Cell>& cells);
 
 // The table layout of the cells, sized for the given number of tiles; it
 // grows when there are more.

@@ -274,12 +274,19 @@ TEST(Buckets, EveryPositionOnceInItsPlace) {
   std::sort(sorted.begin(), sorted.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   std::vector<Cell> sparse;
   for (int i = 0; i < 5000; ++i) sparse.push_back({int32_t(rng() % 2000000), int32_t(rng() % 2000000)});
-  for (const std::vector<Cell>* list : {&blob, &sorted, &sparse}) {
+  // Far boxes, shuffled and in rows, and in rows with a cell far off that
+  // the sample from the list misses (the boxes are found again).
+  std::vector<Cell> far = far_cells(rng, 300000, {600, 500, 1000, 0}), far_sorted = far;
+  std::sort(far_sorted.begin(), far_sorted.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::vector<Cell> missed = far_sorted;
+  missed.insert(missed.begin() + 1, Cell{INT32_MIN, INT32_MAX});
+  for (const std::vector<Cell>* list : {&blob, &sorted, &sparse, &far, &far_sorted, &missed}) {
     Buckets g;
     CellSet built = set_and_buckets(*list, 4, g), plain = make_set(*list, 4);
     EXPECT_EQ(built.direct, plain.direct);
+    EXPECT_EQ(built.boxes.size(), plain.boxes.size());
     EXPECT_TRUE(built.words == plain.words);
-    EXPECT_EQ(!g.first.empty(), list == &blob);
+    EXPECT_EQ(!g.first.empty(), list == &blob || list == &far);
   }
   // A list in the set's own order is not scattered.
   std::vector<Cell> rows;
