@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "blocks/colors.h"
 #include "cover/cover.h"
@@ -68,6 +69,33 @@ TEST_P(Generated, HeuristicsAreValidAndStable) {
     size_t n_best = answer_length(best);
     ASSERT_LE(n_best, colors(xy).size());
     ASSERT_LE(n_best, greedy(xy).size());
+  }
+}
+
+// The two strategies of the reference solver on one placement, the set
+// copied and the groups shared, run at once: each gives the answer it
+// gives alone. A shuffled blob (grouped), the same in rows (not
+// grouped), far patches with repeats and cells at the 32-bit ends, and
+// cells too scattered for a bitmap.
+TEST(Strategies, ShareOnePlacement) {
+  std::mt19937 rng(31);
+  std::vector<Cell> blob = random_cells(rng, 30000, {250, 200, 3000, 0});
+  std::vector<Cell> rows = blob;
+  std::sort(rows.begin(), rows.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::vector<Cell> patches = far_cells(rng, 20000, {120, 150, 2000, 0});
+  std::vector<Cell> sparse = random_cells(rng, 6000, {1 << 20, 1 << 20, 100, 0});
+  for (const std::vector<Cell>* xy : {&blob, &rows, &patches, &sparse}) {
+    std::vector<Cell> want_a = colors(*xy), want_b = greedy(*xy);
+    for (unsigned threads : {1u, 4u}) {
+      Placed p = place_cells(*xy, threads), q = p;
+      EXPECT_EQ(p.groups != nullptr, xy == &blob || xy == &patches);
+      std::vector<Cell> a;
+      std::thread t([&] { a = colors(*xy, std::move(p), threads); });
+      std::vector<Cell> b = greedy(*xy, std::move(q), threads);
+      t.join();
+      ASSERT_EQ(a, want_a) << threads;
+      ASSERT_EQ(b, want_b) << threads;
+    }
   }
 }
 
