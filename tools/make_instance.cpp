@@ -179,30 +179,49 @@ void snake(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
   }
 }
 
+// A rhombus of side by side positions, each taken at most once, for the
+// families drawn as overlapping shapes and written in raster order.
+struct Square {
+  int64_t side;
+  std::vector<bool> on;
+  size_t count = 0;
+};
+
+Square square(double positions) {
+  int64_t side = int64_t(std::ceil(std::sqrt(positions))) + 4;
+  return {side, std::vector<bool>(size_t(side * side))};
+}
+
+// Takes (x, y) if it lies inside and is not taken yet.
+void take(Square& q, int64_t x, int64_t y) {
+  if (x < 0 || x >= q.side || y < 0 || y >= q.side || q.on[size_t(y * q.side + x)]) return;
+  q.on[size_t(y * q.side + x)] = true;
+  ++q.count;
+}
+
+void raster(const Square& q, std::vector<Cell>& out) {
+  for (int64_t y = 0; y < q.side; ++y)
+    for (int64_t x = 0; x < q.side; ++x)
+      if (q.on[size_t(y * q.side + x)]) out.push_back({int32_t(x), int32_t(y)});
+}
+
 // Straight bands, each 2 to 4 cells wide (or w) and a quarter to all of the
 // side long, in the three directions over a rhombus of eight times n
 // positions; where they cross the cells count once. Raster order.
 void bands(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
-  int64_t side = int64_t(std::ceil(std::sqrt(8.0 * double(n)))) + 4;
-  std::vector<bool> on(size_t(side * side));
+  Square q = square(8.0 * double(n));
+  const int64_t side = q.side;
   const Offset along[3] = {{1, 0}, {0, 1}, {-1, 1}};
-  for (size_t count = 0; count < n;) {
+  while (q.count < n) {
     int d = int(below(r, 3));
     Offset u = along[d], v = along[(d + 1) % 3];
     int64_t wide = w > 0 ? std::min(w, side) : 2 + int64_t(below(r, 3));
     int64_t len = side / 4 + 1 + int64_t(below(r, uint64_t(side - side / 4)));
     int64_t x0 = int64_t(below(r, uint64_t(side))), y0 = int64_t(below(r, uint64_t(side)));
-    for (int64_t t = 0; t < len && count < n; ++t)
-      for (int64_t k = 0; k < wide && count < n; ++k) {
-        int64_t x = x0 + t * u.dx + k * v.dx, y = y0 + t * u.dy + k * v.dy;
-        if (x < 0 || x >= side || y < 0 || y >= side || on[size_t(y * side + x)]) continue;
-        on[size_t(y * side + x)] = true;
-        ++count;
-      }
+    for (int64_t t = 0; t < len && q.count < n; ++t)
+      for (int64_t k = 0; k < wide && q.count < n; ++k) take(q, x0 + t * u.dx + k * v.dx, y0 + t * u.dy + k * v.dy);
   }
-  for (int64_t y = 0; y < side; ++y)
-    for (int64_t x = 0; x < side; ++x)
-      if (on[size_t(y * side + x)]) out.push_back({int32_t(x), int32_t(y)});
+  raster(q, out);
 }
 
 // Big triangles of side 2 to w (drawn per triangle), each the cells (x0 + i,
@@ -210,23 +229,15 @@ void bands(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
 // twice n positions; where they overlap the cells count once. Overlapping
 // triangles make dense patches with ragged edges. Raster order.
 void unions(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
-  int64_t side = int64_t(std::ceil(std::sqrt(2.0 * double(n)))) + 4;
-  std::vector<bool> on(size_t(side * side));
-  for (size_t count = 0; count < n;) {
+  Square q = square(2.0 * double(n));
+  while (q.count < n) {
     int64_t s = 2 + int64_t(below(r, uint64_t(std::max<int64_t>(w, 2) - 1)));
     int64_t turn = chance(r, 500000) ? 1 : -1;
-    int64_t x0 = int64_t(below(r, uint64_t(side))), y0 = int64_t(below(r, uint64_t(side)));
-    for (int64_t i = 0; i < s && count < n; ++i)
-      for (int64_t j = 0; i + j < s && count < n; ++j) {
-        int64_t x = x0 + turn * i, y = y0 + turn * j;
-        if (x < 0 || x >= side || y < 0 || y >= side || on[size_t(y * side + x)]) continue;
-        on[size_t(y * side + x)] = true;
-        ++count;
-      }
+    int64_t x0 = int64_t(below(r, uint64_t(q.side))), y0 = int64_t(below(r, uint64_t(q.side)));
+    for (int64_t i = 0; i < s && q.count < n; ++i)
+      for (int64_t j = 0; i + j < s && q.count < n; ++j) take(q, x0 + turn * i, y0 + turn * j);
   }
-  for (int64_t y = 0; y < side; ++y)
-    for (int64_t x = 0; x < side; ++x)
-      if (on[size_t(y * side + x)]) out.push_back({int32_t(x), int32_t(y)});
+  raster(q, out);
 }
 
 void blob(Rng& r, size_t n, double density, int64_t cx, int64_t cy, std::vector<Cell>& out) {
