@@ -84,6 +84,7 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
   EngineStop stop;
   if (budget < INT64_MAX / 2) stop.above = double(budget) + kSlack;
   stop.most = std::min({iterations, r.reshaped ? kTuning.engine_cold : r.warm, r.most});
+  stop.patient = stop.most > kTuning.engine_cold && budget < INT64_MAX / 2;
   r.reshaped = false;
   EngineResult e = engine_solve(r.engine, status, stop);
   r.price = std::move(e.price);

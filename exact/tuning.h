@@ -71,6 +71,11 @@ struct ExactTuning {
   int32_t engine_least = 64;
   int32_t engine_cold = 20000;
   int32_t engine_round = 1500;
+  // The iterations of the first solve toward a budget after the cuts, at
+  // most, while its bound rises fast enough to reach the budget in them:
+  // a bound just short of a list (a band with ragged ends) met against
+  // iterations on one that stalls further below.
+  int32_t engine_patient = 40000;
   // For the search for cuts, the engine's fractions within this of 1 are
   // taken as 1 and those below it raised to it: short walks, found sooner,
   // against cuts through many cells near 0.
@@ -177,6 +182,12 @@ struct ExactTuning {
   // solve goes on: iterations saved where the patch is too small against
   // a bound given up a little short.
   double patch_rise = 1e-3;
+
+  // --- The engine's prices settled (exact/engine.h) ---
+  // Passes of coordinate ascent on the engine's best prices at the end of
+  // a solve: a closer bound from the same iterations against about three
+  // passes over the rows each.
+  int ascent_passes = 1;
 };
 
 inline constexpr ExactTuning kTuning{};
