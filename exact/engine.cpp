@@ -20,7 +20,6 @@ constexpr double kRoom = 0.05;      // of the room below the budget, the gap a s
 constexpr double kFloor = 1e-3;     // and the least gap it asks for
 constexpr double kSufficient = 0.2, kNecessary = 0.8, kArtificial = 0.36;
 constexpr size_t kChunk = 1024;     // rows or cells a chunk of a pass
-constexpr int32_t kWindow = 512;    // iterations over which a patient solve measures its rise
 
 size_t rows(const Engine& e) { return e.start.size() - 1; }
 
@@ -377,7 +376,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   std::vector<double> x0 = e.x, y0 = e.y;
   double kprev = kkt0;
   int32_t since = 0;
-  double mark = res.lower;
+  int32_t most = stop.most;
   // Without a budget the bound is done once it can round up no further;
   // with one, its prices decide the cells whose price exceeds the room
   // left below the budget, so the closer the bound is to it the closer
@@ -394,7 +393,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     if (big) res.value = inner.outward(res.value, true);
     return res;
   }
-  for (int32_t it = 1; it <= stop.most; ++it) {
+  for (int32_t it = 1; it <= most; ++it) {
     // The cells step against their prices (on a team each cell first
     // gathers them from the rows); then one pass over the rows moves the
     // prices against the extrapolated point (and, alone, scatters their
@@ -424,7 +423,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     ++since;
     res.iterations = it;
     res.work += pass;
-    if (it % kCheck != 0 && it != stop.most) continue;
+    if (it % kCheck != 0 && it != most) continue;
     res.work += 4 * pass;
     if (t) transpose_times(e, e.y, aty, t);
     // The current point and the average since the restart: the better
@@ -448,13 +447,9 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     double k = std::min(kc, ka);
     res.value = average ? xa : e.x;
     if (done()) break;
-    // A long solve toward a budget goes on while the bound's recent rise,
-    // kept up, would pass the budget within the iterations left.
-    if (stop.patient && it % kWindow == 0) {
-      double rise = res.lower - mark;
-      if (rise <= 0 || stop.above - res.lower > rise * double(stop.most - it) / kWindow) break;
-      mark = res.lower;
-    }
+    // A bound close below the budget at the first look gets the longer
+    // solve: the iterations often carry it past.
+    if (it == kCheck && stop.longer > most && stop.above - res.lower < stop.near) most = stop.longer;
     if (k <= kSufficient * kkt0 || (k <= kNecessary * kkt0 && k > kprev) || since >= kArtificial * it) {
       if (average) {
         e.x = xa;
@@ -478,13 +473,13 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     kprev = k;
   }
   // The best prices settled by the ascent bound at least as closely.
-  if (!e.negative && kTuning.ascent_passes > 0) {
+  if (!e.negative && stop.settle > 0) {
     std::vector<double> y = res.price, at(n);
     std::vector<std::pair<double, double>> breaks;
     transpose_times(e, y, at, t);
-    ascend(e, b, y, at, kTuning.ascent_passes, breaks);
+    ascend(e, b, y, at, stop.settle, breaks);
     double l = bound_of(e, b, y, at, t);
-    res.work += (2 + 3 * uint64_t(kTuning.ascent_passes)) * pass;
+    res.work += (2 + 3 * uint64_t(stop.settle)) * pass;
     if (l > res.lower) res.lower = l, res.price = std::move(y);
   }
   // The next solve starts from the best prices found, not the last ones:

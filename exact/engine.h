@@ -4,8 +4,8 @@
 // runs the primal-dual hybrid gradient method with a step per cell and
 // per row (each the inverse of its row's or column's weight, so that no
 // global norm is needed), restarts from the average when that has
-// settled, and a primal weight balanced at each restart; the best prices
-// are settled at the end by a pass of coordinate ascent, which lifts the
+// settled, and a primal weight balanced at each restart; when asked, the
+// best prices are settled at the end by coordinate ascent, which lifts the
 // bound the iterations leave a little short. Its point is kept
 // between solves: a solve after a few cells were fixed starts where the
 // last one ended. An iteration costs a pass over the rows and cells, and
@@ -47,7 +47,9 @@ struct EngineStop {
   double above = 1e300;      // stop once the bound exceeds this
   int32_t most = 1 << 14;    // iterations
   double gap = 1e-4;         // stop once the bound and a feasible cover are this close, relative
-  bool patient = false;      // with a budget: stop early only once the bound's rise could not reach it
+  int32_t longer = 0;        // iterations at most when the bound at the first look is
+  double near = 0;           // within this of above
+  int settle = 0;            // passes of coordinate ascent on the best prices at the end
 };
 
 struct EngineResult {
