@@ -186,9 +186,9 @@ struct ExactTuning {
 
   // --- The engine's prices settled (exact/engine.h) ---
   // Passes of coordinate ascent on the engine's best prices at the end of
-  // a solve at the root (the cut rounds' and the first toward a budget): a
-  // closer bound from the same iterations against about three passes over
-  // the rows each; at every node they cost more than they save.
+  // each solve of the cut rounds: a closer bound from the same iterations
+  // against about three passes over the rows each; at every node they cost
+  // more than they save.
   int ascent_passes = 1;
 };
 
