@@ -82,6 +82,8 @@ snake    - 30  snake --cells 20000
 snake    - 30  snake --cells 20000 --radius 4
 bands    - 30  bands --cells 20000
 bands    - 30  bands --cells 30000
+unions   - 30  unions --cells 20000
+unions   - 30  unions --cells 30000
 EOF
 }
 

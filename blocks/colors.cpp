@@ -209,42 +209,69 @@ void tree(State& st, size_t root, uint8_t root_cls, bool copy) {
   st.entries = entries;
 }
 
-// ascending for a single bitmap, its columns cut into parts on the
-// threads: each part reads its columns of every row, counts them per
-// column, and once every count is known places them.
+// ascending for a strided set, its columns cut into parts on the threads:
+// each part reads its columns of every row, counts them per column of each
+// box, and once every count is known places them. The columns go by x,
+// and boxes that share an x by their rows (disjoint boxes that share a
+// column lie one above the other).
 std::vector<Cell> ascending_in_parts(const CellSet& set, const std::vector<uint64_t>& bitmap, size_t total,
                                      unsigned threads) {
-  const size_t stride = size_t(set.stride), rows = size_t(set.rows);
+  const Box one{set.x0, set.y0, set.stride, set.rows, 0, 0};
+  const Box* boxes = set.direct ? &one : set.boxes.data();
+  const size_t count = set.direct ? 1 : set.boxes.size();
+  const size_t stride = size_t(set.stride), rows = set.grid / stride;
   const uint64_t* words = bitmap.data();
-  // Calls f(row, column) for the bits of columns c0..c1-1, by rows.
-  auto each = [words, stride, rows](size_t c0, size_t c1, auto&& f) {
+  // Calls f(box, row, column) for the bits of columns c0..c1-1, by rows.
+  auto each = [words, stride, rows, boxes, count](size_t c0, size_t c1, auto&& f) {
+    size_t k = 0;
     for (size_t r = 0; r < rows; ++r) {
+      while (k + 1 < count && r >= boxes[k + 1].row) ++k;
       size_t from = r * stride + c0, to = r * stride + c1;
       for (size_t i = from >> 6; i <= (to - 1) >> 6; ++i) {
         uint64_t w = words[i];
         if (i == from >> 6) w &= ~uint64_t{0} << (from & 63);
         if (i == (to - 1) >> 6) w &= ~uint64_t{0} >> (63 - ((to - 1) & 63));
-        for (; w; w &= w - 1) f(r, i * 64 + size_t(std::countr_zero(w)) - r * stride);
+        for (; w; w &= w - 1) f(k, r, i * 64 + size_t(std::countr_zero(w)) - r * stride);
       }
     }
   };
+  // A column of box k is list k * stride + c.
   size_t parts = std::max<size_t>(1, std::min<size_t>(threads, stride));
-  std::vector<size_t> first(stride + 1, 0);
-  size_t* at = first.data();
-  in_parts(parts, threads, [each, at, stride, parts](size_t p, size_t) {
-    each(stride * p / parts, stride * (p + 1) / parts, [at](size_t, size_t c) { ++at[c + 1]; });
+  std::vector<size_t> at(count * stride, 0);
+  size_t* n = at.data();
+  in_parts(parts, threads, [each, n, stride, parts](size_t p, size_t) {
+    each(stride * p / parts, stride * (p + 1) / parts, [n, stride](size_t k, size_t, size_t c) { ++n[k * stride + c]; });
   });
-  for (size_t c = 0; c < stride; ++c) first[c + 1] += first[c];
+  // The lists by x: each box's run ascends, and the runs are merged in the
+  // order of the boxes' rows, the earlier first on a tie.
+  std::vector<uint32_t> order(count * stride);
+  std::vector<size_t> by_row(count);
+  for (size_t k = 0; k < count; ++k) by_row[k] = k;
+  std::stable_sort(by_row.begin(), by_row.end(), [boxes](size_t a, size_t b) { return boxes[a].y0 < boxes[b].y0; });
+  auto x_of = [boxes, stride](uint32_t key) { return boxes[key / stride].x0 + int64_t(key % stride); };
+  for (size_t j = 0; j < count; ++j) {
+    size_t k = by_row[j];
+    for (size_t c = 0; c < stride; ++c) order[j * stride + c] = uint32_t(k * stride + c);
+    if (j)
+      std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(j * stride), order.begin() + std::ptrdiff_t((j + 1) * stride),
+                         [x_of](uint32_t a, uint32_t b) { return x_of(a) < x_of(b); });
+  }
+  size_t sum = 0;
+  for (uint32_t key : order) {
+    size_t c = at[key];
+    at[key] = sum, sum += c;
+  }
   std::vector<Cell> out;
   out.reserve(total);
   populate_in_parts(out.data(), total * sizeof(Cell), threads);
   out.resize(total);
   Cell* cells = out.data();
-  const int64_t x0 = set.x0, y0 = set.y0;
-  in_parts(parts, threads, [each, at, cells, stride, parts, x0, y0](size_t p, size_t) {
-    size_t c0 = stride * p / parts, c1 = stride * (p + 1) / parts;
-    std::vector<size_t> fill(at + c0, at + c1);
-    each(c0, c1, [&](size_t r, size_t c) { cells[fill[c - c0]++] = Cell{int32_t(x0 + int64_t(c)), int32_t(y0 + int64_t(r))}; });
+  // Each part places its own columns: the next place of each sits in at.
+  in_parts(parts, threads, [each, n, cells, stride, parts, boxes](size_t p, size_t) {
+    each(stride * p / parts, stride * (p + 1) / parts, [&](size_t k, size_t r, size_t c) {
+      const Box& b = boxes[k];
+      cells[n[k * stride + c]++] = Cell{int32_t(b.x0 + int64_t(c)), int32_t(b.y0 + int64_t(r - b.row))};
+    });
   });
   return out;
 }
@@ -253,7 +280,9 @@ std::vector<Cell> ascending_in_parts(const CellSet& set, const std::vector<uint6
 std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& words, unsigned threads) {
   size_t total = 0;
   for (uint64_t w : words) total += size_t(popcount64(w));
-  if (set.direct && threads > 1 && set.stride <= 4 * total + 4096) return ascending_in_parts(set, words, total, threads);
+  if (strided(set) && threads > 1 && (set.direct ? 1 : set.boxes.size()) * set.stride <= 4 * total + 4096 &&
+      set.boxes.size() * set.stride < (uint64_t{1} << 32))
+    return ascending_in_parts(set, words, total, threads);
   std::vector<Cell> out;
   const Box one{set.x0, set.y0, set.stride, set.rows, 0, 0};
   const Box* boxes = set.direct ? &one : set.boxes.data();
@@ -289,14 +318,17 @@ std::vector<Cell> ascending(const CellSet& set, const std::vector<uint64_t>& wor
 }  // namespace
 
 BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
+  return block_search(xy, place_cells(xy, threads), threads, progress);
+}
+
+BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress) {
   // What the parts read sits on the heap, and its flags are copied into
   // them: on this stack it would share cache lines with the part that runs
   // on this thread, whose every write would take them from the others.
   auto held = std::make_unique<BlockSearch>();
   BlockSearch& out = *held;
-  Buckets g;  // a scattered list's positions, grouped by place
-  out.set = set_and_buckets(xy, threads, g);
-  size_t cells = size_t(rank_cells(out.set));
+  out.set = std::move(placed.set);
+  size_t cells = placed.members;
   out.pos.resize(cells);
   int32_t* pos = out.pos.data();
   in_parts(cells, threads, [pos](size_t from, size_t to) { std::fill(pos + from, pos + to, -1); });
@@ -349,11 +381,12 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     else
       std::atomic_ref<uint64_t>(copies[size_t(c) >> 6]).fetch_or(bit, std::memory_order_relaxed);
   };
-  if (!g.first.empty()) {
+  if (placed.groups) {
     // The positions grouped by the cells' places, the groups in parts on
     // the threads: a cell's positions all fall in one group, ascending.
-    // The groups are given back before the search, whose stack may reuse
+    // The groups are let go before the search, whose stack may reuse
     // their pages.
+    const Buckets& g = *placed.groups;
     in_parts(bucket_count(g), threads, [&](size_t from, size_t to) {
       each_in_buckets(g, from, to, [&](size_t i, size_t b) {
         int32_t& l = pos[rank_at(set, b)];
@@ -361,14 +394,14 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
         l = int32_t(i);
       });
     });
-    g = Buckets{};
+    placed.groups.reset();
   } else {
     // Each cell's bit is found once, two steps ahead, and kept in a ring until
-    // its turn: in boxes a lookup tests every box.
+    // its turn.
     in_parts(xy.size(), threads, [&, far, threads](size_t from, size_t to) {
-      size_t ring[2 * ahead];
+      size_t ring[2 * ahead], hint = 0;
       auto look = [&](size_t j) {
-        size_t b = bit_index(set, xy[j]);
+        size_t b = far ? bit_index(set, xy[j]) : bit_near(set, xy[j], hint);
         if (far) {
           __builtin_prefetch(&set.words[b >> 6]);
           __builtin_prefetch(&set.base[b >> 6]);
@@ -401,10 +434,13 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // mark the positions left (todo: the copies, and the last positions of
   // the cells not entered), in memory order, and the serial loop steps over
   // the others. A look costs a pass over the set, and comes only after a
-  // quarter of the cells more have been entered.
+  // quarter of the cells more have been entered, or a sixteenth when the
+  // loop has stepped over a sixteenth of the positions since the last (as
+  // after each of several far-apart clusters).
   const size_t n = xy.size(), members = cells;
   std::vector<uint64_t> todo;  // empty until the first look
   int32_t looked_at = 0;       // the entries at the last look
+  size_t stepped = 0;          // the positions stepped over since
   auto look_ahead = [&](size_t from) {
     todo.assign(n / 64 + 1, 0);
     uint64_t* marks = todo.data();
@@ -432,7 +468,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
         }
       }
     });
-    looked_at = st.entries;
+    looked_at = st.entries, stepped = 0;
   };
   // The first position at or after i still to look at.
   auto next_todo = [&](size_t i) {
@@ -451,7 +487,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
   // scattered in any order).
   constexpr size_t ring_size = 2 * ahead;
   size_t ring_pos[ring_size], ring_bit[ring_size];
-  size_t queued = 0, found = 0, done = 0, next_pos = 0;
+  size_t queued = 0, found = 0, done = 0, next_pos = 0, hint = 0;
   auto queue = [&] {
     size_t p = todo.empty() ? next_pos : next_todo(next_pos);
     if (p >= n) return;
@@ -459,7 +495,8 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     if (far || !todo.empty()) __builtin_prefetch(&xy[p]);
   };
   auto find = [&] {
-    size_t b = bit_index(set, xy[ring_pos[found % ring_size]]);
+    Cell c = xy[ring_pos[found % ring_size]];
+    size_t b = far || !todo.empty() ? bit_index(set, c) : bit_near(set, c, hint);
     ring_bit[found++ % ring_size] = b;
     if (far || !todo.empty()) {
       __builtin_prefetch(&st.seen[mark_of(two, b) >> 6]);
@@ -474,7 +511,10 @@ BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads, Progress
     queue();
     while (found < std::min(queued, done + ahead)) find();
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
-    if (!copy && bit_set(st.seen, mark_of(two, b))) continue;
+    if (!copy && bit_set(st.seen, mark_of(two, b))) {
+      if (++stepped > n / 16 && size_t(st.entries - looked_at) > members / 16) look_ahead(next_pos);
+      continue;
+    }
     if (strided(set))
       tree<true>(st, b, uint8_t(color_class(xy[i])), copy);
     else
@@ -550,7 +590,11 @@ std::vector<Cell> block_walks(BlockSearch& s, Progress* progress, unsigned threa
 }
 
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
-  BlockSearch s = block_search(xy, threads, progress);
+  return colors(xy, place_cells(xy, threads), threads, progress);
+}
+
+std::vector<Cell> colors(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress) {
+  BlockSearch s = block_search(xy, std::move(placed), threads, progress);
   return block_walks(s, progress, threads);
 }
 

@@ -40,11 +40,13 @@
 // record's and the stack's fresh pages ahead of the search.
 //
 // Stable for library users: colors; the search's record is its own.
+// Given a Placed, the search starts from the shared set and groups.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "lattice/buckets.h"
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 #include "lattice/pages.h"
@@ -73,11 +75,15 @@ inline size_t bit_of(const BlockSearch& s, size_t e) {
 // cells; block_walks counts the second half.
 BlockSearch block_search(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);
 
+// block_search on the cells placed by place_cells(xy).
+BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress = nullptr);
+
 // The removal list from a finished search, ascending, each cell once. Uses
 // up cls. threads above 1 runs the passes that are not the walks in parts.
 std::vector<Cell> block_walks(BlockSearch& s, Progress* progress = nullptr, unsigned threads = 1);
 
 // The removal list of the block strategy, ascending, each cell once.
 std::vector<Cell> colors(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);
+std::vector<Cell> colors(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress = nullptr);
 
 }  // namespace tri

@@ -133,19 +133,22 @@ Cell cell_of_key(const Cell* cells, uint64_t k) {
 }  // namespace
 
 Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
+  return build_incidence(cells, place_cells(cells, threads), threads);
+}
+
+Incidence build_incidence(const std::vector<Cell>& cells, Placed placed, unsigned threads) {
   // What the parts read sits on the heap, and its sizes are copied into
   // them: on this stack it would share cache lines with the part that runs
   // on this thread, whose every write would take them from the others.
   auto held = std::make_unique<Incidence>();
   Incidence& inc = *held;
-  Buckets g;  // a scattered list's positions, grouped by place
-  inc.set = set_and_buckets(cells, threads, g);
+  inc.set = std::move(placed.set);
   const CellSet& s = inc.set;
-  size_t D = size_t(rank_cells(inc.set));
+  const size_t D = placed.members;
   inc.keys = 6 * uint64_t(cells.size());
   // The slot arrays' pages are fetched while the list is read; when the
-  // positions are grouped first, only once the groups are given back, so
-  // that their pages serve again.
+  // positions are grouped first, only once the groups are let go, so
+  // that their pages may serve again.
   Prefault ahead;
   auto fetch_slots = [&] {
     inc.live.reserve(D);
@@ -153,7 +156,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
     inc.key.reserve(D);
     if (threads > 1) prefault(ahead, {{inc.key.data(), D * 4}, {inc.live.data(), D}, {inc.tag.data(), D}});
   };
-  const bool grouped = !g.first.empty();
+  const bool grouped = placed.groups != nullptr;
   if (!grouped) fetch_slots();
   // Each member's first position in the list: the one pass in list order.
   // In a scattered order each cell lands anywhere: the positions are
@@ -165,6 +168,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
   uint32_t* firsts = first.data();
   in_parts(D, threads, [firsts](size_t from, size_t to) { std::fill(firsts + from, firsts + to, kUnseen); });
   if (grouped) {
+    const Buckets& g = *placed.groups;
     in_parts(bucket_count(g), threads, [&s, &g, firsts](size_t from, size_t to) {
       each_in_buckets(g, from, to, [&s, firsts](size_t i, size_t b) {
         uint32_t& f = firsts[rank_at(s, b)];
@@ -173,13 +177,13 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
     });
   } else {
     // Each cell's bit is found once, ahead, and kept in a ring until its
-    // turn: in boxes a lookup tests every box.
+    // turn.
     bool fetch = strided(s);
     in_parts(cells.size(), threads, [&, fetch, threads](size_t from, size_t to) {
       constexpr size_t far = 32, near = 12;
-      size_t ring[far];
+      size_t ring[far], hint = 0;
       auto look = [&](size_t j) {
-        size_t b = bit_index(s, cells[j]);
+        size_t b = bit_near(s, cells[j], hint);
         if (fetch) {
           __builtin_prefetch(&s.words[b >> 6]);
           __builtin_prefetch(&s.base[b >> 6]);
@@ -203,7 +207,7 @@ Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads) {
     });
   }
   if (grouped) {
-    g = Buckets{};
+    placed.groups.reset();
     fetch_slots();
   }
   // Every member's slot is written below; only the tags' padding is set here.
@@ -499,7 +503,11 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
 }
 
 std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads, Progress* progress) {
-  Incidence inc = build_incidence(xy, threads);
+  return greedy(xy, place_cells(xy, threads), threads, progress);
+}
+
+std::vector<Cell> greedy(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress) {
+  Incidence inc = build_incidence(xy, std::move(placed), threads);
   return run_cover(inc, xy, true, progress, threads);
 }
 

@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lattice/buckets.h"
 #include "lattice/cell.h"
 #include "lattice/cellset.h"
 #include "lattice/pages.h"
@@ -63,6 +64,9 @@ struct Incidence {
 // threads above 1 lets a helper fetch the fresh pages ahead.
 Incidence build_incidence(const std::vector<Cell>& cells, unsigned threads = 1);
 
+// build_incidence on the cells placed by place_cells(cells).
+Incidence build_incidence(const std::vector<Cell>& cells, Placed placed, unsigned threads);
+
 // The numbered cells in the order of their numbers.
 std::vector<Cell> numbered(const Incidence& inc);
 
@@ -76,5 +80,6 @@ std::vector<Cell> run_cover(Incidence& inc, const std::vector<Cell>& cells, bool
 
 // The cover strategy of the reference solver: the class rule.
 std::vector<Cell> greedy(const std::vector<Cell>& xy, unsigned threads = 1, Progress* progress = nullptr);
+std::vector<Cell> greedy(const std::vector<Cell>& xy, Placed placed, unsigned threads, Progress* progress = nullptr);
 
 }  // namespace tri

@@ -20,6 +20,7 @@
 //   witness.cpp    the second phase, the positions against a witness: swaps,
 //                  colour classes, repairs, the bound with a cell kept (on a
 //                  patch, relax.h's patch_bound, or whole), searches
+//   rebuild.cpp    a question's witness rounded over the whole group
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
 #pragma once
@@ -214,6 +215,11 @@ bool strip_answer(const Group& g, const ExactOptions& options, Outcome& o, std::
 // positions against a witness of the fewest cells, which ends as the answer.
 Found search(Search& s, std::vector<CellState>& out, size_t since);
 Found decide_by_witness(Search& s, std::vector<CellState>& witness);
+// A list within the budget that agrees with the decisions, rounded from
+// the relaxation's last fractions over the whole group, in out; false
+// when the rounding and its swaps, each within passes passes over the
+// live triangles, reach none (which proves nothing).
+bool rebuild_witness(Search& s, std::vector<CellState>& out, uint64_t passes = kTuning.rebuild_passes);
 
 // Solving one group (exact/policy.cpp): the fewest cells within limit
 // steps, best the shortest list found; and the whole group within

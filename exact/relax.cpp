@@ -476,3 +476,19 @@ int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tr
 }
 
 }  // namespace tri
+
+namespace tri {
+
+RelaxPoint point_of(const Relaxation& r) {
+  if (r.model) return {};
+  return {r.engine.x, r.engine.y, r.engine.weight};
+}
+
+void start_from(Relaxation& r, const RelaxPoint& p) {
+  if (r.model || p.x.size() != r.engine.x.size() || p.y.size() != r.engine.y.size()) return;
+  r.engine.x = p.x;
+  r.engine.y = p.y;
+  r.engine.weight = p.weight;
+}
+
+}  // namespace tri

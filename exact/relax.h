@@ -104,3 +104,19 @@ int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tr
                     uint64_t& work);
 
 }  // namespace tri
+
+namespace tri {
+
+// A solve's point, kept to start a later solve from.
+struct RelaxPoint {
+  std::vector<double> x, y;
+  double weight = 1;
+};
+
+// The relaxation's last point; empty where the library solves it.
+RelaxPoint point_of(const Relaxation& r);
+
+// The next solve starts from p, taken from the same relaxation.
+void start_from(Relaxation& r, const RelaxPoint& p);
+
+}  // namespace tri

@@ -184,6 +184,19 @@ struct ExactTuning {
   // a bound given up a little short.
   double patch_rise = 1e-3;
 
+  // --- The second phase's rebuilt witnesses (exact/rebuild.cpp) ---
+  // Passes over a question's live triangles the rounding's windows may
+  // take, and as many the swaps after them, before a question's search
+  // from every cell, and before its close solve of the relaxation: a yes
+  // whose list differs from the witness far from its cell found at once,
+  // against the passes lost on a no.
+  uint64_t rebuild_passes = 300;
+  uint64_t rebuild_first_passes = 30;
+  // Triangles from which a group tries the short one before the close
+  // solve: in a smaller group the solve costs few more passes than a
+  // rounding that fails.
+  size_t rebuild_first_from = 4000;
+
   // --- The engine's prices settled (exact/engine.h) ---
   // Passes of coordinate ascent on the engine's best prices at the end of
   // each solve of the cut rounds: a closer bound from the same iterations

@@ -2,9 +2,10 @@
 // witness, a shortest list that agrees with the decisions so far. A cell
 // the witness keeps costs nothing; one it deletes is settled by a swap, a
 // colour class, a repair near it, the relaxation's bound with the cell
-// kept on a patch around it or on the whole group, or a branch and bound
-// asking whether it can be kept. At most one search and one close solve
-// of the relaxation per cell.
+// kept on a patch around it or on the whole group, a witness rounded over
+// the whole group (exact/rebuild.cpp), or a branch and bound asking
+// whether it can be kept. At most one search, one close solve of the
+// relaxation and two roundings per cell.
 #include "exact/internal.h"
 
 #include <algorithm>
@@ -118,20 +119,29 @@ int class_for(Search& s, Classes& k, int32_t c) {
 // state past the budget: where the answer is a colour class or a band's
 // pattern, the prices with the question's cell kept settle it in a few
 // thousand iterations, while a search from that state meets the same
-// loose bound at every node. Within a share of the steps left.
-bool bound_refutes(Search& s) {
+// loose bound at every node. Within a share of the steps left. The solve
+// starts from the point of the last one that refuted its question, where
+// there was one: the questions a whole solve settles come in runs of
+// alike cells (the end of a band's partial row), and from the last proof
+// the next one is a few hundred iterations away, against tens of
+// thousands from the point the cheaper questions left. proof takes the
+// point of a solve that refutes.
+bool bound_refutes(Search& s, RelaxPoint& proof) {
   const Group& g = *s.g;
   uint64_t pass = (g.tri.size() + g.pos.size()) / 2 + 1;
   uint64_t left = s.limit > s.steps ? s.limit - s.steps : 0;
   int32_t most = int32_t(std::min<uint64_t>(left / (kTuning.refute_share * pass), uint64_t(kTuning.refute_iterations)));
   if (most <= 0) return false;
   Relaxation& r = *s.relax;
+  if (!proof.x.empty()) start_from(r, proof);
   int32_t warm = r.warm, cap = r.most;
   r.warm = r.most = most;
   RelaxBound b = relax_bound(r, g.tri, s.status, s.budget, most);
   r.warm = warm, r.most = cap;
   s.steps += b.work;
-  return b.lower > s.budget;
+  if (b.lower <= s.budget) return false;
+  proof = point_of(r);
+  return true;
 }
 
 // Decides the cells the relaxation's last prices decide in the current
@@ -162,15 +172,19 @@ bool patch_refutes(Search& s, int32_t c) {
 
 // Whether a list of the fewest cells keeps c given the decisions, found
 // in out; mark is the trail before the question, to which it returns,
-// near whether the search near the cells just decided settled it, and
-// patched whether a patch did. A patch of the relaxation first; then
+// near whether the search near the cells just decided settled it,
+// patched whether a patch did, and proof the point of the last whole
+// solve that refuted a question. A patch of the relaxation first; then
 // dominance near the cells just decided, which with the states already
 // refuted settles a question along a band or ring in a few steps, within
-// the cost of a few passes over the group. Then the relaxation solved
-// closely, and else a search from every cell, as the search within one
-// group of many cells then takes fewer nodes.
+// the cost of a few passes over the group. Then a witness rounded over the
+// whole group from the last fractions, for a yes whose list differs from
+// the witness far from c, briefly, as it spares the close solve; the
+// relaxation solved closely; the rounding again from its fractions, at
+// more length; and else a search from every cell, as the search within
+// one group of many cells then takes fewer nodes.
 Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
-          bool& near, bool& patched) {
+          bool& near, bool& patched, RelaxPoint& proof) {
   const Group& g = *s.g;
   near = true;
   patched = false;
@@ -186,7 +200,11 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
   if (r != Found::kGaveUp || s.steps > limit) return r;
   near = false;
   undo_to(s, mark);
-  if (!assign(s, c, kKept) || (s.relax && bound_refutes(s))) return Found::kNo;
+  if (!assign(s, c, kKept)) return Found::kNo;
+  if (s.relax && g.tri.size() >= kTuning.rebuild_first_from && rebuild_witness(s, out, kTuning.rebuild_first_passes))
+    return Found::kYes;
+  if (s.relax && bound_refutes(s, proof)) return Found::kNo;
+  if (s.relax && rebuild_witness(s, out)) return Found::kYes;
   // Following the witness wherever the question leaves it free finds a
   // list near it first: a yes then costs a dive, not a tree.
   s.guide = &witness;
@@ -208,6 +226,7 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
 Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
   const Group& g = *s.g;
   std::vector<CellState> found;
+  RelaxPoint proof;
   // What the relaxation decides holds for every list of this length, so
   // it stands for the whole phase; it is asked again after each cell the
   // witness could not keep, as the bound is then tighter.
@@ -243,7 +262,7 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
     }
     uint64_t asked = s.steps;
     bool near = false, patched = false;
-    Found r = ask(s, witness, int32_t(c), mark, found, near, patched);
+    Found r = ask(s, witness, int32_t(c), mark, found, near, patched, proof);
     asked = s.steps - asked;
     undo_to(s, mark);
     if (r == Found::kGaveUp) return r;

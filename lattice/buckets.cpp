@@ -6,12 +6,6 @@
 
 namespace tri {
 
-bool scattered(const CellSet& s, const std::vector<Cell>& cells) {
-  size_t n = std::min(cells.size(), size_t{4096}), jumps = 0;
-  for (size_t i = 1; i < n; ++i) jumps += (bit_index(s, cells[i - 1]) >> 9) != (bit_index(s, cells[i]) >> 9);
-  return 4 * jumps > n;
-}
-
 Buckets bucket_positions(const CellSet& s, const std::vector<Cell>& cells, unsigned threads) {
   Buckets g;
   const size_t n = cells.size(), buckets = (s.grid >> kBucketShift) + 1;
@@ -56,9 +50,8 @@ Buckets bucket_positions(const CellSet& s, const std::vector<Cell>& cells, unsig
 
 CellSet set_and_buckets(const std::vector<Cell>& cells, unsigned threads, Buckets& g) {
   g = Buckets{};
-  CellSet s = make_layout(cells, threads);
-  if (!strided(s)) return s;  // a table comes built in full
-  if (!scattered(s, cells)) return make_set(cells, threads);
+  CellSet s = make_set_in_order(cells, threads);
+  if (!strided(s) || !s.words.empty()) return s;  // a table, or a list in order: built in full
   g = bucket_positions(s, cells, threads);
   s.words.assign((s.grid + 63) / 64, 0);
   uint64_t* words = s.words.data();
@@ -66,6 +59,15 @@ CellSet set_and_buckets(const std::vector<Cell>& cells, unsigned threads, Bucket
     each_in_buckets(g, from, to, [words](size_t, size_t b) { words[b >> 6] |= uint64_t{1} << (b & 63); });
   });
   return s;
+}
+
+Placed place_cells(const std::vector<Cell>& cells, unsigned threads) {
+  Placed p;
+  Buckets g;
+  p.set = set_and_buckets(cells, threads, g);
+  p.members = size_t(rank_cells(p.set));
+  if (!g.first.empty()) p.groups = std::make_shared<const Buckets>(std::move(g));
+  return p;
 }
 
 }  // namespace tri

@@ -7,11 +7,13 @@
 //
 // Cost: two passes over the list on the threads (count, then place), each
 // cell's bit found by arithmetic alone; 6 bytes a position, and 8 bytes a
-// bucket for each thread.
+// bucket for each thread. A Placed copied for a second user costs its
+// set's bits again, not its groups.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "lattice/cell.h"
@@ -28,11 +30,6 @@ struct Buckets {
   std::vector<size_t> first;  // bucket k: entries first[k] .. first[k + 1] - 1
 };
 
-// Whether consecutive cells of the list mostly lie in different cache
-// lines of the set, judged from the first few thousand: where a pass in
-// list order would wait on memory at every step.
-bool scattered(const CellSet& s, const std::vector<Cell>& cells);
-
 // The buckets of the cells, every one a member of the strided set s.
 Buckets bucket_positions(const CellSet& s, const std::vector<Cell>& cells, unsigned threads);
 
@@ -42,6 +39,19 @@ inline size_t bucket_count(const Buckets& g) { return g.first.size() - 1; }
 // scattered also the list's buckets in g, from which the set's bits are
 // then set group by group instead of anywhere (g stays empty otherwise).
 CellSet set_and_buckets(const std::vector<Cell>& cells, unsigned threads, Buckets& g);
+
+// A list's ranked set and, for a scattered list in a strided set, its
+// positions grouped by place (null otherwise): the preparation that
+// strategies run on one list can share. The groups are only read, and
+// freed by the last holder to let go.
+struct Placed {
+  CellSet set;
+  size_t members = 0;  // rank_cells(set)
+  std::shared_ptr<const Buckets> groups;
+};
+
+// set_and_buckets, ranked.
+Placed place_cells(const std::vector<Cell>& cells, unsigned threads);
 
 // Calls f(position, bit) for the entries of buckets from..to-1 in order.
 template <class F>

@@ -56,6 +56,7 @@ size_t add_tile(CellSet& s, int64_t tx, int64_t ty) {
 void make_table(CellSet& s, size_t tiles) {
   s.direct = false;
   s.boxes.clear();
+  s.pick = no_picks();
   s.cap = slots_for(tiles);
   s.keys.assign(s.cap, kFree);
   s.words.assign(s.cap, 0);
@@ -119,7 +120,7 @@ bool touch(const Bounds& a, const Bounds& b) {
   return a.x0 - 1 <= b.x1 + 1 && b.x0 - 1 <= a.x1 + 1 && a.y0 - 1 <= b.y1 + 1 && b.y0 - 1 <= a.y1 + 1;
 }
 
-inline constexpr size_t kMaxBoxes = 16;      // a box is found by a scan
+inline constexpr size_t kMaxBoxes = 16;      // where two share a square, a box is found by a scan
 inline constexpr size_t kMaxCoarse = 4096;   // coarse squares a clustering may hold
 
 // Merges bounds until no two bordered bounds meet: a member of one box must
@@ -206,7 +207,8 @@ int square_shift(size_t n) {
   return shift;
 }
 
-// Sets every cell's bit, given where it lies; false when a cell lies in no
+// Sets every cell's bit, given where it lies (bit(cell, hint), each part
+// with a hint of its own for bit_near); false when a cell lies in no
 // bitmap. The writes are random in a list in random order: the bits of a
 // chunk are found first and their words fetched, then set. On several
 // threads, each takes a run of the list and sets its bits atomically.
@@ -217,11 +219,12 @@ bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit, unsigned threads,
   in_parts(cells.size(), t, [&](size_t from, size_t to) {
     constexpr size_t chunk = 64;
     uint64_t at[chunk];
+    size_t hint = 0;
     for (size_t i = from; i < to; i += chunk) {
       size_t m = std::min(chunk, to - i);
       bool all = true;
       for (size_t k = 0; k < m; ++k) {
-        size_t b = bit(cells[i + k]);
+        size_t b = bit(cells[i + k], hint);
         at[k] = b;
         all &= b != kNone;
         if (write && b != kNone) __builtin_prefetch(&s.words[b >> 6], 1);
@@ -236,15 +239,47 @@ bool fill(CellSet& s, const std::vector<Cell>& cells, Bit bit, unsigned threads,
   return inside.load();
 }
 
+// What build makes: the set; the layout alone; the set when the list is
+// not scattered and else the layout alone.
+enum Mode { kBits, kLayout, kBitsInOrder };
+
 void set_steps(CellSet& s) {
   const int64_t w = int64_t(s.stride), steps[6] = {-1, -w, 1 - w, 1, w, w - 1};
   std::copy(steps, steps + 6, s.step);
 }
 
+// The coarse squares of a boxes layout: 16 a side over the span of the
+// boxes, borders included, each naming the one box it meets.
+void set_picks(CellSet& s) {
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const Box& b : s.boxes) {
+    x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x0 + int64_t(b.cols) - 1), y1 = std::max(y1, b.y0 + int64_t(b.rows) - 1);
+  }
+  auto shift = [](uint64_t span) {
+    int k = 0;
+    while ((span - 1) >> k >= 16) ++k;
+    return k;
+  };
+  s.gx0 = x0, s.gy0 = y0;
+  s.gsx = shift(uint64_t(x1 - x0) + 1), s.gsy = shift(uint64_t(y1 - y0) + 1);
+  s.pick = no_picks();
+  for (size_t k = 0; k < s.boxes.size(); ++k) {
+    const Box& b = s.boxes[k];
+    uint64_t qx0 = uint64_t(b.x0 - x0) >> s.gsx, qx1 = uint64_t(b.x0 + int64_t(b.cols) - 1 - x0) >> s.gsx;
+    uint64_t qy0 = uint64_t(b.y0 - y0) >> s.gsy, qy1 = uint64_t(b.y0 + int64_t(b.rows) - 1 - y0) >> s.gsy;
+    for (uint64_t qy = qy0; qy <= qy1; ++qy)
+      for (uint64_t qx = qx0; qx <= qx1; ++qx) {
+        uint8_t& p = s.pick[qy * 16 + qx];
+        p = p == kNoBox ? uint8_t(k) : kManyBoxes;
+      }
+  }
+}
+
 // The boxes layout over the given clusters, when its bits cost at most what
 // a single bitmap may and every cell lies in a box; false otherwise.
 bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bounds>& parts, unsigned threads,
-                bool bits) {
+                Mode mode) {
   if (parts.empty()) return false;
   uint64_t stride = 0, rows = 0;
   for (const Bounds& b : parts) stride = std::max(stride, uint64_t(b.x1 - b.x0 + 3)), rows += uint64_t(b.y1 - b.y0 + 3);
@@ -260,15 +295,23 @@ bool make_boxes(CellSet& s, const std::vector<Cell>& cells, const std::vector<Bo
     first += size_t(h * stride);
   }
   s.grid = first;
-  if (bits) s.words.assign((first + 63) / 64, 0);
-  return fill(s, cells, [&](Cell c) { return box_bit(s, c); }, threads, bits);
+  set_picks(s);
+  // A list in the set's order finds its bits box by box; a scattered one
+  // by the coarse squares.
+  bool near = !scattered(s, cells), bits = mode == kBits || (mode == kBitsInOrder && near);
+  if (bits)
+    s.words.assign((first + 63) / 64, 0);
+  else
+    s.words = {};  // what a failed guess wrote
+  if (near) return fill(s, cells, [&](Cell c, size_t& hint) { return bit_near(s, c, hint); }, threads, bits);
+  return fill(s, cells, [&](Cell c, size_t&) { return box_bit(s, c); }, threads, bits);
 }
 
 // The boxes layout for cells in far-apart clusters; false when they are
 // not. A sample guesses the clusters, each widened by a sixteenth of its
 // size; a cell outside every guess sends the whole list through the
 // squares, which find the exact bounds. O(n).
-bool clustered(CellSet& s, const std::vector<Cell>& cells, unsigned threads, bool bits) {
+bool clustered(CellSet& s, const std::vector<Cell>& cells, unsigned threads, Mode mode) {
   int shift = square_shift(cells.size());
   size_t step = std::max<size_t>(1, cells.size() / 65536);
   if (step > 1) {
@@ -279,13 +322,14 @@ bool clustered(CellSet& s, const std::vector<Cell>& cells, unsigned threads, boo
       b.y0 = std::max<int64_t>(b.y0 - my, INT32_MIN), b.y1 = std::min<int64_t>(b.y1 + my, INT32_MAX);
     }
     merge_touching(guess);
-    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess, threads, bits)) return true;
+    if (guess.size() <= kMaxBoxes && make_boxes(s, cells, guess, threads, mode)) return true;
   }
-  return make_boxes(s, cells, square_clusters(cells, 1, shift), threads, bits);
+  return make_boxes(s, cells, square_clusters(cells, 1, shift), threads, mode);
 }
 
-// The set, or with bits unset only the layout of a strided one.
-CellSet build(const std::vector<Cell>& cells, unsigned threads, bool bits) {
+// The set, or in the other modes at times only the layout of a strided
+// one.
+CellSet build(const std::vector<Cell>& cells, unsigned threads, Mode mode) {
   CellSet s;
   if (cells.empty()) return make_table_set(cells, 1);
   Bounds box;
@@ -306,12 +350,11 @@ CellSet build(const std::vector<Cell>& cells, unsigned threads, bool bits) {
     s.x0 = box.x0 - 1, s.y0 = box.y0 - 1, s.stride = stride, s.rows = rows;
     set_steps(s);
     s.grid = size_t(stride * rows);
-    if (!bits) return s;
-    s.words.assign((s.grid + 63) / 64, 0);
-    fill(s, cells, [&](Cell c) { return size_t(uint64_t(c.y - s.y0) * stride + uint64_t(c.x - s.x0)); }, threads, true);
+    if (mode == kLayout || (mode == kBitsInOrder && scattered(s, cells))) return s;
+    fill_layout(s, cells, threads);
     return s;
   }
-  if (clustered(s, cells, threads, bits)) return s;
+  if (clustered(s, cells, threads, mode)) return s;
   s = {};  // the boxes' bitmap, given back before the table is made
   // Sized once: growing would hold the old and the new table at once.
   return make_table_set(cells, estimate_tiles(cells) * 17 / 16);
@@ -319,9 +362,26 @@ CellSet build(const std::vector<Cell>& cells, unsigned threads, bool bits) {
 
 }  // namespace
 
-CellSet make_set(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, true); }
+CellSet make_set(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, kBits); }
 
-CellSet make_layout(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, false); }
+CellSet make_layout(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, kLayout); }
+
+CellSet make_set_in_order(const std::vector<Cell>& cells, unsigned threads) { return build(cells, threads, kBitsInOrder); }
+
+bool scattered(const CellSet& s, const std::vector<Cell>& cells) {
+  size_t n = std::min(cells.size(), size_t{4096}), jumps = 0;
+  for (size_t i = 1; i < n; ++i) jumps += (bit_index(s, cells[i - 1]) >> 9) != (bit_index(s, cells[i]) >> 9);
+  return 4 * jumps > n;
+}
+
+void fill_layout(CellSet& s, const std::vector<Cell>& cells, unsigned threads) {
+  s.words.assign((s.grid + 63) / 64, 0);
+  if (s.direct)
+    fill(s, cells, [&](Cell c, size_t&) { return size_t(uint64_t(c.y - s.y0) * s.stride + uint64_t(c.x - s.x0)); },
+         threads, true);
+  else
+    fill(s, cells, [&](Cell c, size_t& hint) { return bit_near(s, c, hint); }, threads, true);
+}
 
 unsigned around_mask_slow(const CellSet& s, Cell p) {
   if (strided(s)) {

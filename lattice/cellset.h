@@ -5,7 +5,9 @@
 //   instances). A neighbour is a fixed offset from the cell's bit.
 // - boxes: a few such bitmaps, one per far-apart cluster, stacked in one
 //   array with one row length, so that a neighbour is the same fixed offset
-//   as in a single bitmap; finding a cell's box is a scan of a few bounds.
+//   as in a single bitmap; a cell's box is found in a table of 16 x 16
+//   coarse squares over the boxes' span (a scan of the few bounds where
+//   two boxes share a square).
 // - table: tiles of 8 x 8 cells, one word each, in a flat open-addressing
 //   table keyed by the tile with a full 64-bit mix of the key and linear
 //   probing (scattered instances), sized once from an estimate of the
@@ -27,6 +29,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -47,6 +50,14 @@ struct Box {
   size_t row;           // the row of the corner: first / stride
 };
 
+inline constexpr uint8_t kNoBox = 255, kManyBoxes = 254;
+
+constexpr std::array<uint8_t, 256> no_picks() {
+  std::array<uint8_t, 256> a{};
+  for (uint8_t& p : a) p = kNoBox;
+  return a;
+}
+
 struct CellSet {
   bool direct = true;
   int64_t x0 = 0, y0 = 0;       // direct: the corner of the box, border included
@@ -54,6 +65,9 @@ struct CellSet {
   int64_t step[6] = {};           // direct, boxes: the bit offset of each direction
   size_t grid = 0;                // direct, boxes: the bits of the bitmaps, borders included
   std::vector<Box> boxes;       // boxes: the bitmaps in the order of their bits
+  int64_t gx0 = 0, gy0 = 0;     // boxes: the corner of the coarse squares
+  int gsx = 0, gsy = 0;         // boxes: a coarse square's side, as a shift
+  std::array<uint8_t, 256> pick = no_picks();  // boxes: per coarse square the box it meets, kNoBox or kManyBoxes
   std::vector<uint64_t> keys;   // table: the tile of each slot, kFree if none
   big_vector<uint64_t> words;   // the bitmaps; table: each tile, bit 8 * ly + lx
   size_t cap = 0;               // table: the number of slots
@@ -101,10 +115,19 @@ inline size_t tile_index(const CellSet& s, int64_t tx, int64_t ty) {
   }
 }
 
-// The bit of c in the boxes layout, border included, or kNone. Every box
-// is tested, without a branch (in random order a branch on the box would
-// miss often): the boxes are disjoint, so at most one adds its bit plus 1.
-inline size_t box_bit(const CellSet& s, Cell c) {
+// The pick of the coarse square of c: the only box that may hold c,
+// kNoBox when none may, kManyBoxes when the boxes must be scanned. The
+// pick is loaded, not branched on, so a list in random order costs no
+// missed branch.
+[[gnu::always_inline]] inline uint8_t box_pick(const CellSet& s, Cell c) {
+  uint64_t qx = uint64_t(c.x - s.gx0) >> s.gsx, qy = uint64_t(c.y - s.gy0) >> s.gsy;
+  return (qx | qy) < 16 ? s.pick[qy * 16 + qx] : kNoBox;
+}
+
+// The bit of c in the boxes layout, border included, or kNone, by a scan
+// of every box without a branch: the boxes are disjoint, so at most one
+// adds its bit plus 1.
+inline size_t box_bit_scan(const CellSet& s, Cell c) {
   size_t sum = 0;
   for (const Box& k : s.boxes) {
     uint64_t ix = uint64_t(c.x - k.x0), iy = uint64_t(c.y - k.y0);
@@ -114,8 +137,19 @@ inline size_t box_bit(const CellSet& s, Cell c) {
   return sum - 1;
 }
 
+// The bit of c in the boxes layout, border included, or kNone.
+[[gnu::always_inline]] inline size_t box_bit(const CellSet& s, Cell c) {
+  uint8_t p = box_pick(s, c);
+  if (p >= kManyBoxes) [[unlikely]]
+    return p == kNoBox ? kNone : box_bit_scan(s, c);
+  const Box& k = s.boxes[p];
+  uint64_t ix = uint64_t(c.x - k.x0), iy = uint64_t(c.y - k.y0);
+  return ix < k.cols && iy < k.rows ? k.first + size_t(iy * s.stride + ix) : kNone;
+}
+
 // The bit of c: its word times 64 plus its place in the word, or kNone.
-inline size_t bit_index(const CellSet& s, Cell c) {
+// Always inlined: loops over a list call it at every step.
+[[gnu::always_inline]] inline size_t bit_index(const CellSet& s, Cell c) {
   if (s.direct) {
     uint64_t ix = uint64_t(c.x - s.x0), iy = uint64_t(c.y - s.y0);
     if (ix >= s.stride || iy >= s.rows) return kNone;
@@ -124,6 +158,22 @@ inline size_t bit_index(const CellSet& s, Cell c) {
   if (!s.boxes.empty()) return box_bit(s, c);
   size_t i = tile_index(s, c.x >> 3, c.y >> 3);
   return i == kNone ? kNone : i * 64 + size_t(((c.y & 7) << 3) | (c.x & 7));
+}
+
+// bit_index for a list whose cells mostly lie in the box of the cell
+// before, as in the set's own order: that box, numbered by hint, is tried
+// first, which a branch predicts. In a scattered list the branch misses:
+// bit_index is the faster there.
+[[gnu::always_inline]] inline size_t bit_near(const CellSet& s, Cell c, size_t& hint) {
+  if (!s.direct && !s.boxes.empty()) {
+    const Box& k = s.boxes[hint];
+    uint64_t ix = uint64_t(c.x - k.x0), iy = uint64_t(c.y - k.y0);
+    if (ix < k.cols && iy < k.rows) [[likely]]
+      return k.first + size_t(iy * s.stride + ix);
+    uint8_t p = box_pick(s, c);
+    if (p < kManyBoxes) hint = p;
+  }
+  return bit_index(s, c);
 }
 
 // Sets bits at[0..m) of an array of words W. Bits next to each other in
@@ -158,6 +208,21 @@ CellSet make_set(const std::vector<Cell>& cells, unsigned threads = 1);
 // is built in full.
 CellSet make_layout(const std::vector<Cell>& cells, unsigned threads = 1);
 
+// Sets the bits of the cells in a strided layout that make_layout gave
+// for them: make_set without finding the layout again. For a list not
+// scattered: in a scattered list each lookup would miss a branch.
+void fill_layout(CellSet& s, const std::vector<Cell>& cells, unsigned threads = 1);
+
+// make_set, but for a scattered list in a strided layout make_layout:
+// the set's words are empty then.
+CellSet make_set_in_order(const std::vector<Cell>& cells, unsigned threads = 1);
+
+// Whether consecutive cells of the list mostly lie in different cache
+// lines of the set (its layout alone will do), judged from the first few
+// thousand: where a pass in list order would wait on memory at every
+// step.
+bool scattered(const CellSet& s, const std::vector<Cell>& cells);
+
 // The table layout of the cells, sized for the given number of tiles; it
 // grows when there are more.
 CellSet make_table_set(const std::vector<Cell>& cells, size_t tiles);
@@ -187,13 +252,20 @@ inline size_t inner_bit(const CellSet& s, Cell p) {
     if (ix - 1 >= s.stride - 2 || iy - 1 >= s.rows - 2) return kNone;
     return size_t(iy * s.stride + ix);
   }
-  size_t sum = 0;  // as in box_bit
-  for (const Box& k : s.boxes) {
-    uint64_t ix = uint64_t(p.x - k.x0), iy = uint64_t(p.y - k.y0);
-    uint64_t in = uint64_t(ix - 1 < k.cols - 2) & uint64_t(iy - 1 < k.rows - 2);
-    sum += size_t(0 - in) & (k.first + size_t(iy * s.stride + ix) + 1);
+  uint8_t pick = box_pick(s, p);
+  if (pick >= kManyBoxes) [[unlikely]] {
+    if (pick == kNoBox) return kNone;
+    size_t sum = 0;  // as in box_bit_scan
+    for (const Box& k : s.boxes) {
+      uint64_t ix = uint64_t(p.x - k.x0), iy = uint64_t(p.y - k.y0);
+      uint64_t in = uint64_t(ix - 1 < k.cols - 2) & uint64_t(iy - 1 < k.rows - 2);
+      sum += size_t(0 - in) & (k.first + size_t(iy * s.stride + ix) + 1);
+    }
+    return sum - 1;
   }
-  return sum - 1;
+  const Box& k = s.boxes[pick];
+  uint64_t ix = uint64_t(p.x - k.x0), iy = uint64_t(p.y - k.y0);
+  return ix - 1 < k.cols - 2 && iy - 1 < k.rows - 2 ? k.first + size_t(iy * s.stride + ix) : kNone;
 }
 
 // Bit d set when around(p, d) exists and is a member.
@@ -257,7 +329,13 @@ inline void grid_of(const CellSet& s, Cell p, size_t& row, size_t& col) {
     row = size_t(p.y - s.y0), col = size_t(p.x - s.x0);
     return;
   }
-  size_t r = 0, c = 0;  // as in box_bit: only p's box adds
+  uint8_t pick = box_pick(s, p);
+  if (pick < kManyBoxes) {
+    const Box& k = s.boxes[pick];
+    row = k.row + size_t(p.y - k.y0), col = size_t(p.x - k.x0);
+    return;
+  }
+  size_t r = 0, c = 0;  // as in box_bit_scan: only p's box adds
   for (const Box& k : s.boxes) {
     uint64_t ix = uint64_t(p.x - k.x0), iy = uint64_t(p.y - k.y0);
     size_t in = size_t(0) - size_t((ix < k.cols) & (iy < k.rows));

@@ -19,6 +19,11 @@ inline unsigned parts_for(size_t n, unsigned threads) {
   return unsigned(std::clamp<size_t>(n >> 20, 1, std::max(threads, 1u)));
 }
 
+// The threads a whole solve over n cells is worth: one below 2^19 cells,
+// where starting threads and the passes made for long lists cost more
+// than they save.
+inline unsigned solve_threads(size_t n, unsigned threads) { return n < (size_t{1} << 19) ? 1u : std::max(threads, 1u); }
+
 template <class F>
 void in_parts(size_t n, unsigned threads, F&& f) {
   size_t parts = std::max<size_t>(1, std::min<size_t>(threads, n));

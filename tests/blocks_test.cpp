@@ -185,6 +185,28 @@ TEST(Blocks, SearchMatchesRecursiveFormOnFarPatches) {
   }
 }
 
+// Patches far apart in y whose columns overlap in part, with different
+// widths, and one more far off in x: the removals of the boxes, placed
+// column by column on the threads, come in one ascending list.
+TEST(Blocks, BoxesSharingSomeColumnsGiveOneAscendingList) {
+  std::mt19937 rng(41);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<Cell> xy;
+    int patches = 2 + round % 3;
+    for (int k = 0; k < patches; ++k) {
+      int w = 2 + int(rng() % 90), h = 2 + int(rng() % 30);
+      int64_t x0 = k == 3 ? int64_t(1) << 30 : int64_t(rng() % 60) - 30;
+      int64_t y0 = k == 0 ? INT32_MIN : k == 1 ? INT32_MAX - h + 1 : int64_t(k) << 28;
+      for (Cell c : tri::random_cells(rng, size_t(w * h) * 3 / 4, {w, h, 5, 0}))
+        xy.push_back({int32_t(x0 + c.x), int32_t(y0 + c.y)});
+    }
+    if (round % 2) std::shuffle(xy.begin(), xy.end(), rng);
+    std::vector<Cell> want = oracle::colors(xy);
+    ASSERT_TRUE(std::is_sorted(want.begin(), want.end()));
+    for (unsigned threads : {1u, 2u, 8u}) ASSERT_EQ(colors(xy, threads), want) << round << " " << threads;
+  }
+}
+
 // Bands one to four rows high whose rows end at every place in a word:
 // every cell lies on the edge of the set's bitmap, where a row of
 // neighbours is read up to its last byte. Some cells dropped, some

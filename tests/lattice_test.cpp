@@ -274,12 +274,19 @@ TEST(Buckets, EveryPositionOnceInItsPlace) {
   std::sort(sorted.begin(), sorted.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   std::vector<Cell> sparse;
   for (int i = 0; i < 5000; ++i) sparse.push_back({int32_t(rng() % 2000000), int32_t(rng() % 2000000)});
-  for (const std::vector<Cell>* list : {&blob, &sorted, &sparse}) {
+  // Far boxes, shuffled and in rows, and in rows with a cell far off that
+  // the sample from the list misses (the boxes are found again).
+  std::vector<Cell> far = far_cells(rng, 300000, {600, 500, 1000, 0}), far_sorted = far;
+  std::sort(far_sorted.begin(), far_sorted.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::vector<Cell> missed = far_sorted;
+  missed.insert(missed.begin() + 1, Cell{INT32_MIN, INT32_MAX});
+  for (const std::vector<Cell>* list : {&blob, &sorted, &sparse, &far, &far_sorted, &missed}) {
     Buckets g;
     CellSet built = set_and_buckets(*list, 4, g), plain = make_set(*list, 4);
     EXPECT_EQ(built.direct, plain.direct);
+    EXPECT_EQ(built.boxes.size(), plain.boxes.size());
     EXPECT_TRUE(built.words == plain.words);
-    EXPECT_EQ(!g.first.empty(), list == &blob);
+    EXPECT_EQ(!g.first.empty(), list == &blob || list == &far);
   }
   // A list in the set's own order is not scattered.
   std::vector<Cell> rows;
@@ -452,6 +459,77 @@ TEST(CellSet, ClustersAgreeWithOrderedSet) {
     keep_triangle_cells(t);
     for (Cell p : ref) ASSERT_EQ(contains(t, p), in_triangle(want_mask(p)));
   }
+}
+
+// The coarse squares that pick a cell's box, and the box of the cell
+// before, against the plain scan of every box, on random clusters: at the 32-bit ends, near enough to share
+// a square, and one box over most of the span. Every member, its
+// neighbours, cells just outside the boxes and the range's corners find
+// the same bit, the same inner bit and, for members, the same row and
+// column.
+TEST(CellSet, BoxPicksAgreeWithScan) {
+  const int64_t lo = INT32_MIN, hi = INT32_MAX;
+  std::mt19937 rng(23);
+  int shared = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Cell> cells;
+    int blobs = 2 + int(rng() % 5);
+    for (int k = 0; k < blobs; ++k) {
+      int64_t cx, cy;
+      switch (rng() % 3) {
+        case 0: cx = rng() % 2 ? lo : hi, cy = rng() % 2 ? lo : hi; break;  // a corner
+        case 1: cx = int64_t(rng() % 4000), cy = int64_t(rng() % 4000); break;  // near the others
+        default: cx = int64_t(int32_t(rng())), cy = int64_t(int32_t(rng()));
+      }
+      int r = 3 + int(rng() % 30);
+      for (int64_t dy = -r; dy <= r; ++dy)
+        for (int64_t dx = -r; dx <= r; ++dx) {
+          int64_t x = cx + dx, y = cy + dy;
+          if (x < lo || x > hi || y < lo || y > hi || rng() % 3 == 0) continue;
+          cells.push_back({int32_t(x), int32_t(y)});
+          if (rng() % 8 == 0) cells.push_back(cells.back());  // a repeat
+        }
+    }
+    std::shuffle(cells.begin(), cells.end(), rng);
+    CellSet s = make_set(cells);
+    if (s.direct || s.boxes.empty()) continue;
+    shared += std::count(s.pick.begin(), s.pick.end(), kManyBoxes) > 0;
+    auto plain_inner = [&](Cell p) {
+      for (const Box& k : s.boxes) {
+        uint64_t ix = uint64_t(p.x - k.x0), iy = uint64_t(p.y - k.y0);
+        if (ix - 1 < k.cols - 2 && iy - 1 < k.rows - 2) return k.first + size_t(iy * s.stride + ix);
+      }
+      return kNone;
+    };
+    std::vector<Cell> probes = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX},
+                                {INT32_MAX, INT32_MIN}, {0, 0}};
+    for (const Box& k : s.boxes)
+      for (int64_t dx : {int64_t(-1), int64_t(0), int64_t(k.cols) - 1, int64_t(k.cols)})
+        for (int64_t dy : {int64_t(-1), int64_t(0), int64_t(k.rows) - 1, int64_t(k.rows)}) {
+          int64_t x = k.x0 + dx, y = k.y0 + dy;
+          if (x >= lo && x <= hi && y >= lo && y <= hi) probes.push_back({int32_t(x), int32_t(y)});
+        }
+    for (Cell c : cells) {
+      probes.push_back(c);
+      for (int d = 0; d < 6; ++d) {
+        Cell q;
+        if (around(c, d, q)) probes.push_back(q);
+      }
+    }
+    size_t hint = 0;  // carried from probe to probe, as along a list
+    for (Cell p : probes) {
+      ASSERT_EQ(box_bit(s, p), box_bit_scan(s, p)) << p.x << " " << p.y;
+      ASSERT_EQ(bit_near(s, p, hint), box_bit_scan(s, p)) << p.x << " " << p.y;
+      ASSERT_EQ(inner_bit(s, p), plain_inner(p)) << p.x << " " << p.y;
+    }
+    for (Cell c : cells) {
+      size_t row, col, b = box_bit_scan(s, c);
+      grid_of(s, c, row, col);
+      ASSERT_EQ(row * size_t(s.stride) + col, b);
+      ASSERT_EQ(grid_cell(s, row, col), c);
+    }
+  }
+  EXPECT_GT(shared, 0);  // the scan behind a shared square was taken
 }
 
 TEST(SortCells, MatchesStdSort) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "blocks/colors.h"
 #include "cover/cover.h"
@@ -22,7 +23,7 @@ namespace {
 const std::vector<std::string> kHeuristics = programs("lattice");
 const std::vector<std::string> kExact = programs("exact");
 const char* const kFamilies[] = {"blob", "sparse", "rows",    "tree",    "ring",  "repeats",
-                                 "far",  "rhombus", "hexagon", "snake", "bands"};
+                                 "far",  "rhombus", "hexagon", "snake", "bands", "unions"};
 
 std::string generate(const std::string& family, int cells, int seed, const std::string& extra = "") {
   RunResult r = run_program("make_instance", "",
@@ -68,6 +69,33 @@ TEST_P(Generated, HeuristicsAreValidAndStable) {
     size_t n_best = answer_length(best);
     ASSERT_LE(n_best, colors(xy).size());
     ASSERT_LE(n_best, greedy(xy).size());
+  }
+}
+
+// The two strategies of the reference solver on one placement, the set
+// copied and the groups shared, run at once: each gives the answer it
+// gives alone. A shuffled blob (grouped), the same in rows (not
+// grouped), far patches with repeats and cells at the 32-bit ends, and
+// cells too scattered for a bitmap.
+TEST(Strategies, ShareOnePlacement) {
+  std::mt19937 rng(31);
+  std::vector<Cell> blob = random_cells(rng, 30000, {250, 200, 3000, 0});
+  std::vector<Cell> rows = blob;
+  std::sort(rows.begin(), rows.end(), [](Cell a, Cell b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::vector<Cell> patches = far_cells(rng, 20000, {120, 150, 2000, 0});
+  std::vector<Cell> sparse = random_cells(rng, 6000, {1 << 20, 1 << 20, 100, 0});
+  for (const std::vector<Cell>* xy : {&blob, &rows, &patches, &sparse}) {
+    std::vector<Cell> want_a = colors(*xy), want_b = greedy(*xy);
+    for (unsigned threads : {1u, 4u}) {
+      Placed p = place_cells(*xy, threads), q = p;
+      EXPECT_EQ(p.groups != nullptr, xy == &blob || xy == &patches);
+      std::vector<Cell> a;
+      std::thread t([&] { a = colors(*xy, std::move(p), threads); });
+      std::vector<Cell> b = greedy(*xy, std::move(q), threads);
+      t.join();
+      ASSERT_EQ(a, want_a) << threads;
+      ASSERT_EQ(b, want_b) << threads;
+    }
   }
 }
 
@@ -220,6 +248,7 @@ TEST(MakeInstance, SeededBytesStay) {
       {"hexagon --radius 60 --seed 3", 0xf3032bb9b3fbb3f2ull},
       {"snake --cells 20000 --seed 2", 0x675d909ce38807e8ull},
       {"bands --cells 20000 --seed 3 --order random", 0xd88989bd06bcb6c3ull},
+      {"unions --cells 20000 --seed 3", 0x3393279efcd39e3eull},
   };
   for (const Row& r : rows) {
     RunResult g = run_program("make_instance", "", r.args);
@@ -308,8 +337,8 @@ TEST(MakeInstance, SeedsChangeTheShapeOfBandsAndRings) {
 }
 
 // The regions hold all their positions when full, about D of them at
-// density D, and at most N with --cells; snakes and bands hold N distinct
-// cells, a snake in one piece.
+// density D, and at most N with --cells; snakes, bands and unions hold N
+// distinct cells, a snake in one piece.
 TEST(MakeInstance, RegionsSnakesAndBandsHoldTheirCells) {
   struct Row {
     const char* args;
@@ -334,6 +363,9 @@ TEST(MakeInstance, RegionsSnakesAndBandsHoldTheirCells) {
       {"bands --cells 20000 --seed 2", 20000, 20000, 0},
       {"bands --cells 30000 --radius 3 --order random", 30000, 30000, 0},
       {"bands --cells 3 --radius 9", 3, 3, 0},
+      {"unions --cells 20000 --seed 2", 20000, 20000, 0},
+      {"unions --cells 5000 --radius 80 --order random", 5000, 5000, 0},
+      {"unions --cells 3 --radius 1", 3, 3, 0},
   };
   for (const Row& r : rows) {
     RunResult g = run_program("make_instance", "", r.args);

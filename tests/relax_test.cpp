@@ -221,6 +221,43 @@ TEST(Relax, AWarmSolveStartsAtTheBoundProven) {
   }
 }
 
+// A point kept from one state and started from in another, as the
+// second phase does from its last refuted question: the bound still never
+// passes the fewest list of the new state, and back in the kept state the
+// solve starts at the bound it proved there.
+TEST(Relax, APointKeptFromAnotherStateStillBounds) {
+  std::mt19937 rng(67);
+  int asked = 0;
+  for (int round = 0; round < 120; ++round) {
+    Patch p = tri_patch(rng, 4, 4, 0.9);
+    if (p.tri.empty()) continue;
+    Relaxation r = make_relaxation(p.cells, p.tri);
+    if (round % 2) relax_strengthen(r, p.tri, p.first, p.list);
+    std::vector<CellState> kept(size_t(p.cells), CellState::kOpen);
+    kept[rng() % size_t(p.cells)] = CellState::kKept;
+    RelaxBound proven = relax_bound(r, p.tri, kept, INT64_MAX, 1 << 20);
+    RelaxPoint point = point_of(r);
+    for (int node = 0; node < 3; ++node) {
+      std::vector<CellState> status = kept;
+      for (int k = 0; k < 2; ++k) status[rng() % size_t(p.cells)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+      int64_t fewest = INT64_MAX;
+      each_list(p, status, [&](uint32_t mask) { fewest = std::min<int64_t>(fewest, __builtin_popcount(mask)); });
+      if (fewest == INT64_MAX) continue;  // a triangle of kept cells
+      start_from(r, point);
+      for (int32_t iterations : {0, 30, 1 << 20}) {
+        RelaxBound b = relax_bound(r, p.tri, status, fewest - 1, iterations);
+        ASSERT_LE(b.lower, fewest) << "round " << round << " node " << node << " iterations " << iterations;
+        for (double y : r.price) ASSERT_GE(y, 0.0);
+      }
+      ++asked;
+    }
+    start_from(r, point);
+    RelaxBound again = relax_bound(r, p.tri, kept, INT64_MAX, 0);
+    ASSERT_GE(again.lower, proven.lower) << "round " << round;
+  }
+  EXPECT_GT(asked, 150);
+}
+
 // Groups far apart, dense enough to need the relaxation: the answer, the
 // steps and the bounds are the same on one thread and on several.
 TEST(Relax, TheSearchIsTheSameOnEveryThreadCount) {

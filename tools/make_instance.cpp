@@ -36,6 +36,9 @@ const char kHelp[] =
     "  snake    a band R cells wide (2 to 4, drawn) winding up and down\n"
     "  bands    straight bands R cells wide (each 2 to 4, drawn) in the three\n"
     "           directions, crossing where they meet\n"
+    "  unions   triangles of side 2 to R (30, drawn), pointing either way, over\n"
+    "           a rhombus of twice N positions; where they overlap the cells\n"
+    "           count once\n"
     "  values   N values for count_range, up to R (1000000000)\n"
     "rhombus and hexagon take --radius R or --cells N: without R, the smallest that\n"
     "holds N cells; with both, at most N cells. Seed 1 (the default) gives rows,\n"
@@ -105,7 +108,7 @@ double density(const std::string& s) {
 }
 
 const char* const kFamilies[] = {"blob",    "sparse",  "rows",  "tree",  "ring", "repeats",
-                                 "far",     "rhombus", "hexagon", "snake", "bands", "values"};
+                                 "far",     "rhombus", "hexagon", "snake", "bands", "unions", "values"};
 
 bool sized_by_radius(const std::string& family) { return family == "rhombus" || family == "hexagon"; }
 
@@ -192,6 +195,30 @@ void bands(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
     for (int64_t t = 0; t < len && count < n; ++t)
       for (int64_t k = 0; k < wide && count < n; ++k) {
         int64_t x = x0 + t * u.dx + k * v.dx, y = y0 + t * u.dy + k * v.dy;
+        if (x < 0 || x >= side || y < 0 || y >= side || on[size_t(y * side + x)]) continue;
+        on[size_t(y * side + x)] = true;
+        ++count;
+      }
+  }
+  for (int64_t y = 0; y < side; ++y)
+    for (int64_t x = 0; x < side; ++x)
+      if (on[size_t(y * side + x)]) out.push_back({int32_t(x), int32_t(y)});
+}
+
+// Big triangles of side 2 to w (drawn per triangle), each the cells (x0 + i,
+// y0 + j) or (x0 - i, y0 - j) with i + j below its side, over a rhombus of
+// twice n positions; where they overlap the cells count once. Overlapping
+// triangles make dense patches with ragged edges. Raster order.
+void unions(Rng& r, size_t n, int64_t w, std::vector<Cell>& out) {
+  int64_t side = int64_t(std::ceil(std::sqrt(2.0 * double(n)))) + 4;
+  std::vector<bool> on(size_t(side * side));
+  for (size_t count = 0; count < n;) {
+    int64_t s = 2 + int64_t(below(r, uint64_t(std::max<int64_t>(w, 2) - 1)));
+    int64_t turn = chance(r, 500000) ? 1 : -1;
+    int64_t x0 = int64_t(below(r, uint64_t(side))), y0 = int64_t(below(r, uint64_t(side)));
+    for (int64_t i = 0; i < s && count < n; ++i)
+      for (int64_t j = 0; i + j < s && count < n; ++j) {
+        int64_t x = x0 + turn * i, y = y0 + turn * j;
         if (x < 0 || x >= side || y < 0 || y >= side || on[size_t(y * side + x)]) continue;
         on[size_t(y * side + x)] = true;
         ++count;
@@ -305,6 +332,8 @@ void generate(const Options& o, Rng& r, size_t n, std::vector<Cell>& xy) {
     snake(r, n, o.radius > 0 ? o.radius : 2 + int64_t(below(r, 3)), xy);
   } else if (o.family == "bands") {
     bands(r, n, o.radius, xy);
+  } else if (o.family == "unions") {
+    unions(r, n, o.radius > 0 ? o.radius : 30, xy);
   } else if (o.family == "far") {
     const int64_t corners[4][2] = {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}};
     for (int k = 0; k < 4; ++k) blob(r, n / 4 + (size_t(k) < n % 4), 0.6, corners[k][0], corners[k][1], xy);

@@ -1,0 +1,95 @@
+// The second phase's rebuilt witnesses (exact/rebuild.cpp) against every
+// list of small patches: a list it returns hits every triangle, agrees
+// with the decisions and stays within the budget, and where a shortest
+// list keeps the question's cell given the decisions it mostly finds one.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+#include "exact/internal.h"
+#include "tests/patch.h"
+
+using namespace tri;
+using namespace tri::exact;
+
+namespace {
+
+Group group_of(const TriPatch& p) {
+  Group g;
+  for (int32_t c = 0; c < p.cells; ++c) g.pos.push_back(p.cells - 1 - c);
+  for (const Cell& c : p.xy) g.cls.push_back(uint8_t(((c.x - c.y) % 3 + 3) % 3));
+  g.tri = p.tri;
+  g.first = p.first;
+  g.list = p.list;
+  g.order.resize(p.tri.size());
+  std::iota(g.order.begin(), g.order.end(), 0);
+  return g;
+}
+
+TEST(Rebuild, ListsHoldAndMostYesesAreFound) {
+  std::mt19937 rng(83);
+  int asked = 0, found = 0, strays = 0;
+  for (int round = 0; round < 300; ++round) {
+    TriPatch p = tri_patch(rng, 4, 5, 0.9);
+    if (p.tri.empty()) continue;
+    std::vector<uint32_t> masks;
+    int fewest = p.cells + 1;
+    for (uint32_t mask = 0; mask < (1u << p.cells); ++mask) {
+      bool ok = true;
+      for (const auto& t : p.tri) ok = ok && (((mask >> t[0]) | (mask >> t[1]) | (mask >> t[2])) & 1);
+      if (!ok) continue;
+      int n = __builtin_popcount(mask);
+      if (n < fewest) fewest = n, masks.clear();
+      if (n == fewest) masks.push_back(mask);
+    }
+    Group g = group_of(p);
+    Relaxation r = make_relaxation(p.cells, p.tri);
+    if (round % 2) relax_strengthen(r, p.tri, p.first, p.list);
+    Search s = start_search(g, fewest, UINT64_MAX, 0, false, &r);
+    // Half the rounds follow a shortest list, so that the question's
+    // answer is yes; the others decide at random.
+    bool follow = round % 4 < 2;
+    uint32_t want = masks[rng() % masks.size()];
+    bool ok = true;
+    for (int k = 0; k < 4 && ok; ++k) {
+      int32_t c = int32_t(rng() % uint32_t(p.cells));
+      if (s.status[size_t(c)] != kOpen) continue;
+      bool del = follow ? (want >> c) & 1 : rng() % 3 == 0;
+      ok = assign(s, c, del ? kDeleted : kKept);
+    }
+    int32_t c = int32_t(rng() % uint32_t(p.cells));
+    if (!ok || s.status[size_t(c)] != kOpen || (follow && ((want >> c) & 1)) || !assign(s, c, kKept)) continue;
+    relax_bound(r, p.tri, s.status, s.budget, 1 << 16);
+    bool yes = false;
+    for (uint32_t mask : masks) {
+      bool agrees = true;
+      for (int32_t u = 0; u < p.cells; ++u)
+        if (s.status[size_t(u)] != kOpen) agrees = agrees && ((s.status[size_t(u)] == kDeleted) == ((mask >> u) & 1));
+      yes = yes || agrees;
+    }
+    std::vector<CellState> out;
+    bool got = rebuild_witness(s, out);
+    ASSERT_TRUE(!got || yes) << "round " << round;
+    asked += yes;
+    if (!got) continue;
+    ++found;
+    int dels = 0;
+    for (int32_t u = 0; u < p.cells; ++u) {
+      dels += out[size_t(u)] == kDeleted;
+      if (s.status[size_t(u)] != kOpen) {
+        ASSERT_EQ(out[size_t(u)], s.status[size_t(u)]) << "round " << round;
+      }
+    }
+    ASSERT_LE(dels, fewest) << "round " << round;
+    for (const auto& t : p.tri)
+      ASSERT_TRUE(out[size_t(t[0])] == kDeleted || out[size_t(t[1])] == kDeleted || out[size_t(t[2])] == kDeleted)
+          << "round " << round;
+    strays += !follow;
+  }
+  EXPECT_GT(asked, 100);
+  EXPECT_GT(found, asked * 3 / 4);
+  EXPECT_GT(strays, 5);
+}
+
+}  // namespace
