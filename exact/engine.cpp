@@ -240,6 +240,42 @@ double distance(const std::vector<double>& a, const std::vector<double>& b, Team
   }));
 }
 
+// Coordinate ascent on the prices y (aty their sums per cell): each row's
+// price in turn set to the one that makes the bound largest with the
+// others held, so the bound never falls. The bound's slope in a row's
+// price is its right side less the entries of the cells at their upper
+// end; a cell goes there once its reduced cost falls below 0, so the price
+// rises through those breakpoints while the slope stays positive. For
+// rows of non-negative entries only; O(the entries) a pass.
+void ascend(const Engine& e, const Box& b, std::vector<double>& y, std::vector<double>& aty, int passes,
+            std::vector<std::pair<double, double>>& breaks) {
+  for (int pass = 0; pass < passes; ++pass)
+    for (size_t i = 0; i < rows(e); ++i) {
+      double slope = e.rhs[i], at = y[i];
+      breaks.clear();
+      for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k) {
+        size_t c = size_t(e.col[size_t(k)]);
+        double a = e.coef[size_t(k)];
+        slope -= a * b.lo[c];
+        if (b.hi[c] > b.lo[c]) breaks.push_back({std::max(0.0, y[i] + (1 - aty[c]) / a), a * (b.hi[c] - b.lo[c])});
+      }
+      if (slope <= 0) {
+        at = 0;
+      } else {
+        std::sort(breaks.begin(), breaks.end());
+        for (const auto& [point, a] : breaks)
+          if ((slope -= a) <= 0) {
+            at = point;
+            break;
+          }
+      }
+      if (at == y[i]) continue;
+      for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k)
+        aty[size_t(e.col[size_t(k)])] += e.coef[size_t(k)] * (at - y[i]);
+      y[i] = at;
+    }
+}
+
 }  // namespace
 
 Engine make_engine(int32_t cells) {
@@ -276,6 +312,15 @@ double lagrangian(const Engine& e, const std::vector<CellState>& status, const s
   std::vector<double> aty(status.size());
   transpose_times(e, price, aty);
   return bound_of(e, box_of(status), price, aty);
+}
+
+double engine_ascend(const Engine& e, const std::vector<CellState>& status, std::vector<double>& price, int passes) {
+  Box b = box_of(status);
+  std::vector<double> aty(status.size());
+  std::vector<std::pair<double, double>> breaks;
+  transpose_times(e, price, aty);
+  ascend(e, b, price, aty, passes, breaks);
+  return bound_of(e, b, price, aty);
 }
 
 EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const EngineStop& stop) {
@@ -331,6 +376,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   std::vector<double> x0 = e.x, y0 = e.y;
   double kprev = kkt0;
   int32_t since = 0;
+  int32_t most = stop.most;
   // Without a budget the bound is done once it can round up no further;
   // with one, its prices decide the cells whose price exceeds the room
   // left below the budget, so the closer the bound is to it the closer
@@ -347,7 +393,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     if (big) res.value = inner.outward(res.value, true);
     return res;
   }
-  for (int32_t it = 1; it <= stop.most; ++it) {
+  for (int32_t it = 1; it <= most; ++it) {
     // The cells step against their prices (on a team each cell first
     // gathers them from the rows); then one pass over the rows moves the
     // prices against the extrapolated point (and, alone, scatters their
@@ -377,7 +423,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     ++since;
     res.iterations = it;
     res.work += pass;
-    if (it % kCheck != 0 && it != stop.most) continue;
+    if (it % kCheck != 0 && it != most) continue;
     res.work += 4 * pass;
     if (t) transpose_times(e, e.y, aty, t);
     // The current point and the average since the restart: the better
@@ -401,6 +447,9 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     double k = std::min(kc, ka);
     res.value = average ? xa : e.x;
     if (done()) break;
+    // A bound close below the budget at the first look gets the longer
+    // solve: the iterations often carry it past.
+    if (it == kCheck && stop.longer > most && stop.above - res.lower < stop.near) most = stop.longer;
     if (k <= kSufficient * kkt0 || (k <= kNecessary * kkt0 && k > kprev) || since >= kArtificial * it) {
       if (average) {
         e.x = xa;
@@ -422,6 +471,16 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
       since = 0;
     }
     kprev = k;
+  }
+  // The best prices settled by the ascent bound at least as closely.
+  if (!e.negative && stop.settle > 0) {
+    std::vector<double> y = res.price, at(n);
+    std::vector<std::pair<double, double>> breaks;
+    transpose_times(e, y, at, t);
+    ascend(e, b, y, at, stop.settle, breaks);
+    double l = bound_of(e, b, y, at, t);
+    res.work += (2 + 3 * uint64_t(stop.settle)) * pass;
+    if (l > res.lower) res.lower = l, res.price = std::move(y);
   }
   // The next solve starts from the best prices found, not the last ones:
   // a warm start then never begins below the bound just proven.

@@ -4,7 +4,9 @@
 // runs the primal-dual hybrid gradient method with a step per cell and
 // per row (each the inverse of its row's or column's weight, so that no
 // global norm is needed), restarts from the average when that has
-// settled, and a primal weight balanced at each restart. Its point is kept
+// settled, and a primal weight balanced at each restart; when asked, the
+// best prices are settled at the end by coordinate ascent, which lifts the
+// bound the iterations leave a little short. Its point is kept
 // between solves: a solve after a few cells were fixed starts where the
 // last one ended. An iteration costs a pass over the rows and cells, and
 // a look at the bound every few iterations four more; the work is counted
@@ -45,6 +47,9 @@ struct EngineStop {
   double above = 1e300;      // stop once the bound exceeds this
   int32_t most = 1 << 14;    // iterations
   double gap = 1e-4;         // stop once the bound and a feasible cover are this close, relative
+  int32_t longer = 0;        // iterations at most when the bound at the first look is
+  double near = 0;           // within this of above
+  int settle = 0;            // passes of coordinate ascent on the best prices at the end
 };
 
 struct EngineResult {
@@ -73,5 +78,11 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
 // prices' weighted right sides plus, per cell, its cost less its rows'
 // prices at whichever end of its range makes that smallest.
 double lagrangian(const Engine& e, const std::vector<CellState>& status, const std::vector<double>& price);
+
+// Passes of coordinate ascent on non-negative prices with the cells' states
+// (rows of non-negative entries): each row's price in turn set to the one
+// that makes the Lagrangian largest with the others held. Returns the
+// Lagrangian of the prices left, never below that of those given.
+double engine_ascend(const Engine& e, const std::vector<CellState>& status, std::vector<double>& price, int passes);
 
 }  // namespace tri

@@ -84,6 +84,14 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
   EngineStop stop;
   if (budget < INT64_MAX / 2) stop.above = double(budget) + kSlack;
   stop.most = std::min({iterations, r.reshaped ? kTuning.engine_cold : r.warm, r.most});
+  // The first solve toward a budget may go on longer where its bound is
+  // close below it. The cut rounds' solves are settled by the ascent, and
+  // the next solve starts from there; a node's are not: settled prices
+  // there cost more than they save.
+  bool first = r.patient && budget < INT64_MAX / 2;
+  r.patient = r.patient && !first;
+  if (first) stop.longer = std::min({iterations, kTuning.engine_patient, r.most}), stop.near = kTuning.patient_near;
+  if (budget >= INT64_MAX / 2) stop.settle = kTuning.ascent_passes;
   r.reshaped = false;
   EngineResult e = engine_solve(r.engine, status, stop);
   r.price = std::move(e.price);

@@ -36,6 +36,7 @@ struct Relaxation {
   bool reshaped = false;        // rows were added since the last solve
   int32_t warm = kTuning.engine_warm;  // the engine's iterations for the next solve from the last point
   int32_t most = INT32_MAX;            // the engine's iterations in any one solve, at most
+  bool patient = false;  // the next solve toward a budget may go on longer, its bound close below it
 };
 
 struct RelaxBound {

@@ -65,6 +65,9 @@ Relaxation relaxation_of(const Group& g, uint64_t& steps, uint64_t limit, Team* 
   r.most = int32_t(std::clamp<uint64_t>(left / (kTuning.relax_share * pass), uint64_t(kTuning.engine_least),
                                         uint64_t(INT32_MAX)));
   steps += relax_strengthen(r, g.tri, g.first, g.list);
+  // The first solve toward a budget may go on longer: a bound just short
+  // of a list is often carried past.
+  r.patient = true;
   return r;
 }
 

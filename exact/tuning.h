@@ -71,6 +71,12 @@ struct ExactTuning {
   int32_t engine_least = 64;
   int32_t engine_cold = 20000;
   int32_t engine_round = 1500;
+  // The iterations of the first solve toward a budget after the cuts, at
+  // most, where its bound at the first look is within patient_near of the
+  // budget: a bound just short of a list (a band with ragged ends) met
+  // against iterations on one that stays below.
+  int32_t engine_patient = 40000;
+  double patient_near = 2;
   // For the search for cuts, the engine's fractions within this of 1 are
   // taken as 1 and those below it raised to it: short walks, found sooner,
   // against cuts through many cells near 0.
@@ -190,6 +196,13 @@ struct ExactTuning {
   // solve: in a smaller group the solve costs few more passes than a
   // rounding that fails.
   size_t rebuild_first_from = 4000;
+
+  // --- The engine's prices settled (exact/engine.h) ---
+  // Passes of coordinate ascent on the engine's best prices at the end of
+  // each solve of the cut rounds: a closer bound from the same iterations
+  // against about three passes over the rows each; at every node they cost
+  // more than they save.
+  int ascent_passes = 1;
 };
 
 inline constexpr ExactTuning kTuning{};

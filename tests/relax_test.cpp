@@ -33,6 +33,21 @@ void each_list(const Patch& p, const std::vector<CellState>& status, F f) {
   }
 }
 
+// The fewest deletions of a list that agrees with the states; INT64_MAX
+// when a triangle has every corner kept.
+int64_t fewest_of(const Patch& p, const std::vector<CellState>& status) {
+  int64_t fewest = INT64_MAX;
+  each_list(p, status, [&](uint32_t mask) { fewest = std::min<int64_t>(fewest, __builtin_popcount(mask)); });
+  return fewest;
+}
+
+// The engine's relaxation of a patch, with the root's cuts or without.
+Relaxation relaxation_of(const Patch& p, bool cuts) {
+  Relaxation r = make_relaxation(p.cells, p.tri);
+  if (cuts) relax_strengthen(r, p.tri, p.first, p.list);
+  return r;
+}
+
 std::vector<Solver> solvers() {
   std::vector<Solver> s{Solver::kEngine};
   if (relax_library()) s.push_back(Solver::kLibrary);
@@ -55,8 +70,7 @@ TEST(Relax, BoundAndDecisionsHoldForEveryList) {
       // A few nodes of a dive, each fixing one more cell, warm from the last.
       std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
       for (int node = 0; node < 4; ++node) {
-        int64_t fewest = INT64_MAX;
-        each_list(p, status, [&](uint32_t mask) { fewest = std::min<int64_t>(fewest, __builtin_popcount(mask)); });
+        int64_t fewest = fewest_of(p, status);
         if (fewest == INT64_MAX) break;  // a triangle of kept cells
         int64_t budget = fewest + int64_t(rng() % 2);
         RelaxBound b = relax_bound(r, p.tri, status, budget, 1 << 20);
@@ -80,6 +94,39 @@ TEST(Relax, BoundAndDecisionsHoldForEveryList) {
   }
 }
 
+// The ascent from any non-negative prices, with cells fixed at random and
+// with the root's cuts or without: the bound never falls, the prices stay
+// non-negative, the bound it returns is their Lagrangian, and it never
+// passes the fewest deletions of a list that agrees with the states.
+TEST(Relax, TheAscentLiftsTheBoundAndKeepsItValid) {
+  std::mt19937 rng(73);
+  int rose = 0;
+  for (int round = 0; round < 200; ++round) {
+    Patch p = tri_patch(rng, 4, 4, 0.9);
+    if (p.tri.empty()) continue;
+    Relaxation r = relaxation_of(p, round % 2);
+    std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+    for (int k = 0; k < round % 4; ++k)
+      status[rng() % size_t(p.cells)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+    int64_t fewest = fewest_of(p, status);
+    if (fewest == INT64_MAX) continue;  // a triangle of kept cells
+    std::uniform_real_distribution<double> u(0.0, 0.7);
+    std::vector<double> price(r.engine.rhs.size());
+    for (double& y : price) y = rng() % 3 ? u(rng) : 0.0;
+    double before = lagrangian(r.engine, status, price);
+    for (int passes : {1, 3}) {
+      std::vector<double> settled = price;
+      double after = engine_ascend(r.engine, status, settled, passes);
+      ASSERT_GE(after, before - 1e-9) << "round " << round;
+      for (double y : settled) ASSERT_GE(y, 0.0);
+      ASSERT_NEAR(after, lagrangian(r.engine, status, settled), 1e-9);
+      ASSERT_LE(std::ceil(after - 1e-6), double(fewest)) << "round " << round;
+      rose += after > before + 1e-6;
+    }
+  }
+  EXPECT_GT(rose, 100);  // not vacuous
+}
+
 // A patch's bound, from prices held at an earlier state and re-priced
 // near its centre only, never passes the fewest deletions of a list that
 // agrees with the states, for patches smaller than the instance (the
@@ -91,8 +138,7 @@ TEST(Relax, APatchBoundHoldsForEveryList) {
   for (int round = 0; round < 200; ++round) {
     Patch p = tri_patch(rng, 4, 4, 0.9);
     if (p.tri.empty()) continue;
-    Relaxation r = make_relaxation(p.cells, p.tri);
-    if (round % 2) relax_strengthen(r, p.tri, p.first, p.list);
+    Relaxation r = relaxation_of(p, round % 2);
     std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
     relax_bound(r, p.tri, status, INT64_MAX, 1 << 20);
     HeldPrices held;
@@ -102,8 +148,7 @@ TEST(Relax, APatchBoundHoldsForEveryList) {
       int32_t c = int32_t(rng() % uint32_t(p.cells));
       if (status[size_t(c)] != CellState::kOpen) continue;
       status[size_t(c)] = CellState::kKept;
-      int64_t fewest = INT64_MAX;
-      each_list(p, status, [&](uint32_t mask) { fewest = std::min<int64_t>(fewest, __builtin_popcount(mask)); });
+      int64_t fewest = fewest_of(p, status);
       if (fewest == INT64_MAX) break;  // a triangle of kept cells
       for (int radius : {1, 2, 6})
         for (int32_t iterations : {0, 40, 2000}) {
