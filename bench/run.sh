@@ -3,9 +3,10 @@
 # tree, repeats and far instances of 10^5, 10^6 and 10^7 cells, each in
 # raster order, sorted by x then y (xmajor) and in random order. Each time is given against two baselines run
 # on the same input: the fixed yardstick (a byte loop that parses every
-# integer and stores nothing, built here from its one source file) and the
-# project's own read_only, which reads the instance with the programs'
-# reader and does nothing else.
+# integer and stores nothing, built here from its one source file), run
+# just before each run of the program and quoted as the median of the
+# pairs' ratios, and the project's own read_only, which reads the instance
+# with the programs' reader and does nothing else.
 #
 #   bench/run.sh            full run (median of 3; instances cached)
 #   bench/run.sh --quick    10^5 cells, one run each: a smoke test
@@ -74,21 +75,27 @@ measure() {
   echo "$(( (t1 - t0) / 1000 ))e-6 $(tail -n 1 "$cache/.time")"
 }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# The median time and the peak of $runs runs: prints "seconds peak_kb".
-timed() {
-  local times="" peak=0 s kb
+# $runs runs of a program, each right after a run of the yardstick on the
+# same input, so that a drift in the machine's speed moves both: prints
+# "seconds peak_kb ratio", the median time, the peak and the median of the
+# pairs' ratios (0 without the yardstick).
+paired() {
+  local times="" ratios="" peak=0 s kb y
   for _ in $(seq "$runs"); do
+    y=0
+    [ -n "$yard" ] && read -r y _ <<< "$(measure "$yard" "$2")"
     read -r s kb <<< "$(measure "$1" "$2")"
     times="$times $s"
+    ratios="$ratios $(awk -v s="$s" -v y="$y" 'BEGIN { print (y > 0 ? s / y : 0) }')"
     [ "$kb" -gt "$peak" ] && peak=$kb
   done
-  echo "$(echo $times | tr ' ' '\n' | median) $peak"
+  echo "$(echo $times | tr ' ' '\n' | median) $peak $(echo $ratios | tr ' ' '\n' | median)"
 }
-# One row: program family order cells seconds peak_kb yardstick read_only.
+# One row: program family order cells seconds peak_kb ratio-to-yardstick read_only.
 row() {
   awk -v p="$1" -v f="$2" -v o="$3" -v n="$4" -v t="$5" -v kb="$6" -v y="$7" -v b="$8" 'BEGIN {
     printf "%-12s %-8s %-6s %9d %9.3f %9.1f %10.1f %8s %8s\n", p, f, o, n, t, kb / 1024, kb * 1024 / n,
-      (y > 0 ? sprintf("%.2f", t / y) : "-"), (b > 0 ? sprintf("%.2f", t / b) : "-") }'
+      (y > 0 ? sprintf("%.2f", y) : "-"), (b > 0 ? sprintf("%.2f", t / b) : "-") }'
 }
 
 printf "machine: %s, %s cores; %s\n" "$(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -n 1)" "$(nproc)" "$(date -u +%Y-%m-%d)"
@@ -107,13 +114,11 @@ for family in $families; do
           "$bin/make_instance" "$family" --cells "$n" --seed 1 --order "$order" > "$inst"
         fi
       fi
-      y=0
-      [ -n "$yard" ] && read -r y _ <<< "$(timed "$yard" "$inst")"
       base=0
       for p in $programs; do
-        read -r t kb <<< "$(timed "$bin/$p" "$inst")"
+        read -r t kb ratio <<< "$(paired "$bin/$p" "$inst")"
         [ "$p" = read_only ] && base=$t
-        row "$p" "$family" "$order" "$n" "$t" "$kb" "$y" "$base"
+        row "$p" "$family" "$order" "$n" "$t" "$kb" "$ratio" "$base"
       done
     done
   done
@@ -123,8 +128,6 @@ done
 for n in $sizes; do
   vals="$cache/values-$n.txt"
   [ -s "$vals" ] || "$bin/make_instance" values --cells "$n" --seed 1 > "$vals"
-  y=0
-  [ -n "$yard" ] && read -r y _ <<< "$(timed "$yard" "$vals")"
-  read -r t kb <<< "$(timed "$bin/count_range" "$vals")"
-  row count_range values - "$n" "$t" "$kb" "$y" 0
+  read -r t kb ratio <<< "$(paired "$bin/count_range" "$vals")"
+  row count_range values - "$n" "$t" "$kb" "$ratio" 0
 done

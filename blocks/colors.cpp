@@ -434,13 +434,17 @@ BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned th
   // mark the positions left (todo: the copies, and the last positions of
   // the cells not entered), in memory order, and the serial loop steps over
   // the others. A look costs a pass over the set, and comes only after a
-  // quarter of the cells more have been entered, or a sixteenth when the
-  // loop has stepped over a sixteenth of the positions since the last (as
-  // after each of several far-apart clusters).
+  // quarter of the cells more have been entered, or, for far-apart
+  // clusters, a sixteenth when the loop has stepped over a sixteenth of the
+  // positions since the last (as after each cluster).
   const size_t n = xy.size(), members = cells;
   std::vector<uint64_t> todo;  // empty until the first look
   int32_t looked_at = 0;       // the entries at the last look
   size_t stepped = 0;          // the positions stepped over since
+  // Only far-apart clusters (a bitmap each) leave long runs of positions
+  // behind once a cluster is done; in one bitmap the extra looks cost more
+  // than they save (repeats in x-major order).
+  const bool clusters = !set.boxes.empty();
   auto look_ahead = [&](size_t from) {
     todo.assign(n / 64 + 1, 0);
     uint64_t* marks = todo.data();
@@ -512,7 +516,7 @@ BlockSearch block_search(const std::vector<Cell>& xy, Placed placed, unsigned th
     while (found < std::min(queued, done + ahead)) find();
     bool copy = (copies[i >> 6] >> (i & 63)) & 1;
     if (!copy && bit_set(st.seen, mark_of(two, b))) {
-      if (++stepped > n / 16 && size_t(st.entries - looked_at) > members / 16) look_ahead(next_pos);
+      if (clusters && ++stepped > n / 16 && size_t(st.entries - looked_at) > members / 16) look_ahead(next_pos);
       continue;
     }
     if (strided(set))
