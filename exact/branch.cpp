@@ -38,7 +38,7 @@ Found search(Search& s, std::vector<CellState>& out, size_t since) {
     note_steps(s.steps);
     int32_t t = -1;
     s.memo.path.clear();
-    if (ok) ok = !hopeless(s) && keep_dominated(s, since);
+    if (ok) ok = !hopeless(s) && (!s.slack || slack_fix(s)) && keep_dominated(s, since);
     if (s.steps > s.limit) return Found::kGaveUp;
     if (ok) {
       int32_t lower = 0;
@@ -54,9 +54,10 @@ Found search(Search& s, std::vector<CellState>& out, size_t since) {
         return Found::kYes;
       }
     }
-    if (ok && s.relax) {
+    if (ok && s.relax && !s.slack) {
       // The relaxation bounds the node more closely and may decide cells;
-      // with cells decided the node is looked at again from the top.
+      // with cells decided the node is looked at again from the top. With
+      // a question's room the prices stay those it started from.
       size_t before = s.trail.size();
       ok = relax_fix(s);
       if (ok && s.trail.size() > before) {

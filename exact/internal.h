@@ -21,6 +21,8 @@
 //                  colour classes, repairs, the bound with a cell kept (on a
 //                  patch, relax.h's patch_bound, or whole), searches
 //   rebuild.cpp    a question's witness rounded over the whole group
+//   slack.cpp      the room a question's prices leave, and what it forces
+//                  (slack.h)
 //   search.cpp     the public entry (search.h)
 // and tuning.h, the table of every tuning value.
 #pragma once
@@ -37,6 +39,7 @@
 #include "exact/partition.h"
 #include "exact/relax.h"
 #include "exact/search.h"
+#include "exact/slack.h"
 #include "text/threads.h"
 
 namespace tri::exact {
@@ -122,6 +125,7 @@ struct Search {
   // part bound a node instead of a packing (exact/partition.h).
   SplitCount* split = nullptr;
   std::vector<int32_t> full;  // a part's open cells to keep, from split_change
+  Slack* slack = nullptr;     // a question's room, spent by each decision (exact/slack.h)
 };
 
 enum class Found { kYes, kNo, kGaveUp };

@@ -78,15 +78,26 @@ bool assign(Search& s, int32_t c, CellState st) {
     s.trail.push_back(v);
     // Every count is updated before a contradiction is reported, so that
     // undo_to can take the whole assignment back.
+    Slack* room = s.slack;
     if (w == kDeleted) {
+      if (room) room->used += room->del[size_t(v)];
       for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
         int32_t t = g.list[size_t(k)];
-        if (s.hit[size_t(t)]++ == 0) flip(s, t), --s.alive;
+        if (s.hit[size_t(t)]++ == 0) {
+          flip(s, t), --s.alive;
+          // A second hit would spend more than is left: the other corners stay.
+          if (room && room->price[size_t(t)] > room->room - room->used)
+            for (int32_t u : g.tri[size_t(t)])
+              if (s.status[size_t(u)] == kOpen) s.queue.push_back(u), s.want.push_back(kKept);
+        } else if (room) {
+          room->used += room->price[size_t(t)];
+        }
       }
       bool fits = !s.split || split_note(s, v, kDeleted);
-      if (++s.dels > s.budget || !fits) return false;
+      if (++s.dels > s.budget || !fits || (room && room->used > room->room)) return false;
       continue;
     }
+    if (room) room->used += room->keep[size_t(v)];
     bool clash = false;
     for (int32_t k = g.first[size_t(v)]; k < g.first[size_t(v) + 1]; ++k) {
       int32_t t = g.list[size_t(k)];
@@ -100,7 +111,7 @@ bool assign(Search& s, int32_t c, CellState st) {
       }
     }
     if (s.split) split_note(s, v, kKept);
-    if (clash) return false;
+    if (clash || (room && room->used > room->room)) return false;
   }
   return true;
 }
@@ -115,12 +126,14 @@ void undo_to(Search& s, size_t mark) {
       int32_t t = g.list[size_t(k)];
       if (w == kDeleted) {
         if (--s.hit[size_t(t)] == 0) flip(s, t), ++s.alive;
+        else if (s.slack) s.slack->used -= s.slack->price[size_t(t)];
       } else {
         if (s.memo.on) turn(s, t, v);
         --s.kept[size_t(t)];
       }
     }
     if (w == kDeleted) --s.dels;
+    if (s.slack) s.slack->used -= w == kDeleted ? s.slack->del[size_t(v)] : s.slack->keep[size_t(v)];
     if (s.split) split_change(*s.split, v, w, kOpen, s.status, s.full);
     s.status[size_t(v)] = kOpen;
   }

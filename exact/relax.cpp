@@ -377,7 +377,7 @@ void hold_prices(const Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
                     const std::vector<int32_t>& list, const std::vector<CellState>& status,
                     const std::vector<double>& value, int32_t centre, int radius, int32_t iterations, int64_t budget,
-                    uint64_t& work) {
+                    uint64_t& work, PatchPrices* out) {
   size_t n = status.size();
   double total = h.rows;
   std::vector<int32_t>& local = h.local;
@@ -441,6 +441,15 @@ int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tr
   constexpr double kSlack = kTuning.slack;
   double best = inner();
   double mark = best;
+  if (out) out->y = y;
+  // Keeps the prices when their bound is the best so far.
+  auto look = [&]() {
+    double v = inner();
+    if (v > best) {
+      best = v;
+      if (out) out->y = y, work += row.size();
+    }
+  };
   uint64_t pass = row.size() * 3 + m;
   work += pass;
   // A primal-dual hybrid gradient with a step per cell and per row, the
@@ -460,7 +469,7 @@ int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tr
     }
     work += pass;
     if (it % 8 == 0) {
-      best = std::max(best, inner());
+      look();
       work += pass;
       // A patch whose bound has stopped rising is as far as its size goes.
       if (it % 128 == 0) {
@@ -469,7 +478,8 @@ int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tr
       }
     }
   }
-  best = std::max(best, inner());
+  look();
+  if (out) out->rows = rows, out->cells = cells, out->x = x;
   for (int32_t u : cells) local[size_t(u)] = -1;
   for (int32_t t : rows) taken[size_t(t)] = 0;
   return int64_t(std::ceil(total + best - kSlack));

@@ -87,6 +87,13 @@ struct HeldPrices {
   std::vector<uint8_t> taken;  // a triangle in the patch
 };
 
+// A patch's own prices where its bound was best, with its rows and
+// cells (in the group's numbering) and its cells' last fractions.
+struct PatchPrices {
+  std::vector<int32_t> rows, cells;
+  std::vector<double> y, x;
+};
+
 // Holds the relaxation's last prices; adds a pass over its rows to work.
 void hold_prices(const Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri, HeldPrices& h,
                  uint64_t& work);
@@ -98,10 +105,11 @@ void hold_prices(const Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 // Valid for any prices, so a question whose cell changes the relaxation
 // only near it is bounded at the cost of a pass over the cells plus the
 // patch's iterations, added to work. Stops once the bound passes budget.
+// With out, leaves there the patch's prices of its best bound.
 int64_t patch_bound(HeldPrices& h, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
                     const std::vector<int32_t>& list, const std::vector<CellState>& status,
                     const std::vector<double>& value, int32_t centre, int radius, int32_t iterations, int64_t budget,
-                    uint64_t& work);
+                    uint64_t& work, PatchPrices* out = nullptr);
 
 }  // namespace tri
 

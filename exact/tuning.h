@@ -197,6 +197,14 @@ struct ExactTuning {
   // rounding that fails.
   size_t rebuild_first_from = 4000;
 
+  // --- The second phase's room (exact/slack.h) ---
+  // Passes a question's search with the room of its largest patch's
+  // prices may take, and with that of its close solve's: a question
+  // settled by a search of cheap nodes against the passes lost where the
+  // room is too wide.
+  uint64_t room_patch_passes = 500;
+  uint64_t room_passes = 3000;
+
   // --- The engine's prices settled (exact/engine.h) ---
   // Passes of coordinate ascent on the engine's best prices at the end of
   // each solve of the cut rounds: a closer bound from the same iterations

@@ -160,14 +160,52 @@ bool fix_by_prices(Search& s) {
 // kept cell moves the relaxation only near it, so a patch refutes it for
 // a pass over the cells where a solve of the whole group takes many.
 // Holds the relaxation's last prices first when none are held.
-bool patch_refutes(Search& s, int32_t c) {
+// The largest patch leaves its prices in last.
+bool patch_refutes(Search& s, int32_t c, PatchPrices& last) {
   const Group& g = *s.g;
   if (s.held.price.empty()) hold_prices(*s.relax, g.tri, s.held, s.steps);
-  for (auto [radius, iterations] : kTuning.patches)
+  for (size_t i = 0; i < kTuning.patches.size(); ++i) {
+    auto [radius, iterations] = kTuning.patches[i];
+    PatchPrices* out = i + 1 == kTuning.patches.size() ? &last : nullptr;
     if (patch_bound(s.held, g.tri, g.first, g.list, s.status, s.relax->value, c, radius, iterations, s.budget,
-                    s.steps) > s.budget)
+                    s.steps, out) > s.budget)
       return true;
+  }
   return false;
+}
+
+// Whether a list within the budget agrees with the decisions, searched
+// within passes passes over the group with the room of prices that bound
+// the state just short of the budget (exact/slack.h) and no solve at the
+// nodes, branching on the cells fractions leaves fractional and
+// following the witness: a node then costs a pass, not a solve, and
+// where the relaxation sits at the budget the room settles most cells at
+// once. A gave-up leaves the decisions to the caller to take back.
+Found room_search(Search& s, Slack& room, std::vector<double>& fractions, const std::vector<CellState>& witness,
+                  uint64_t passes, std::vector<CellState>& out) {
+  const Group& g = *s.g;
+  uint64_t limit = s.limit;
+  s.limit = std::min(limit, s.steps + passes * (1 + g.tri.size()));
+  s.slack = &room;
+  s.guide = &witness;
+  std::swap(s.relax->value, fractions);
+  Found r = search(s, out, kAll);
+  std::swap(s.relax->value, fractions);
+  s.guide = nullptr;
+  s.slack = nullptr;
+  s.limit = limit;
+  return r;
+}
+
+// The room of the largest patch's prices, searched: the fractions are the
+// patch's, every cell outside it whole, so that the branches stay near c.
+Found patch_search(Search& s, const PatchPrices& last, const std::vector<CellState>& witness,
+                   std::vector<CellState>& out) {
+  Slack room;
+  if (!slack_of_patch(s, room, last)) return Found::kNo;
+  std::vector<double> fractions(s.g->pos.size(), 0.0);
+  for (size_t i = 0; i < last.cells.size(); ++i) fractions[size_t(last.cells[i])] = last.x[i];
+  return room_search(s, room, fractions, witness, kTuning.room_patch_passes, out);
 }
 
 // Whether a list of the fewest cells keeps c given the decisions, found
@@ -189,9 +227,20 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
   near = true;
   patched = false;
   if (!assign(s, c, kKept)) return Found::kNo;
-  if (s.relax && g.tri.size() >= kTuning.patch_from && patch_refutes(s, c)) {
+  PatchPrices last;
+  if (s.relax && g.tri.size() >= kTuning.patch_from && patch_refutes(s, c, last)) {
     patched = true;
     return Found::kNo;
+  }
+  if (!last.rows.empty()) {
+    Found r = patch_search(s, last, witness, out);
+    if (s.steps > s.limit) return Found::kGaveUp;
+    if (r != Found::kGaveUp) {
+      patched = true;
+      return r;
+    }
+    undo_to(s, mark);
+    if (!assign(s, c, kKept)) return Found::kNo;
   }
   uint64_t limit = s.limit;
   s.limit = std::min(limit, s.steps + kTuning.question_passes * (1 + g.tri.size()));
@@ -204,6 +253,16 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
   if (s.relax && g.tri.size() >= kTuning.rebuild_first_from && rebuild_witness(s, out, kTuning.rebuild_first_passes))
     return Found::kYes;
   if (s.relax && bound_refutes(s, proof)) return Found::kNo;
+  if (s.relax) {
+    // The close solve's prices, just short of the budget, and its fractions.
+    Slack room;
+    if (!slack_of_relaxation(s, room)) return Found::kNo;
+    std::vector<double> fractions = s.relax->value;
+    r = room_search(s, room, fractions, witness, kTuning.room_passes, out);
+    if (r != Found::kGaveUp || s.steps > limit) return r;
+    undo_to(s, mark);
+    if (!assign(s, c, kKept)) return Found::kNo;
+  }
   if (s.relax && rebuild_witness(s, out)) return Found::kYes;
   // Following the witness wherever the question leaves it free finds a
   // list near it first: a yes then costs a dive, not a tree.

@@ -4,28 +4,15 @@
 // list keeps the question's cell given the decisions it mostly finds one.
 #include <gtest/gtest.h>
 
-#include <numeric>
 #include <random>
 
 #include "exact/internal.h"
-#include "tests/patch.h"
+#include "tests/patch_group.h"
 
 using namespace tri;
 using namespace tri::exact;
 
 namespace {
-
-Group group_of(const TriPatch& p) {
-  Group g;
-  for (int32_t c = 0; c < p.cells; ++c) g.pos.push_back(p.cells - 1 - c);
-  for (const Cell& c : p.xy) g.cls.push_back(uint8_t(((c.x - c.y) % 3 + 3) % 3));
-  g.tri = p.tri;
-  g.first = p.first;
-  g.list = p.list;
-  g.order.resize(p.tri.size());
-  std::iota(g.order.begin(), g.order.end(), 0);
-  return g;
-}
 
 TEST(Rebuild, ListsHoldAndMostYesesAreFound) {
   std::mt19937 rng(83);
