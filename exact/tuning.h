@@ -199,10 +199,13 @@ struct ExactTuning {
 
   // --- The second phase's room (exact/slack.h) ---
   // Passes a question's search with the room of its largest patch's
-  // prices may take, and with that of its close solve's: a question
-  // settled by a search of cheap nodes against the passes lost where the
-  // room is too wide.
-  uint64_t room_patch_passes = 500;
+  // prices may take, the first time, at least and at most (doubled after
+  // each that settles, halved after each that gives up), and passes with
+  // the room of its close solve's prices: a question settled by a search
+  // of cheap nodes against the passes lost where the room is too wide.
+  uint64_t room_patch_first = 128;
+  uint64_t room_patch_least = 16;
+  uint64_t room_patch_most = 1024;
   uint64_t room_passes = 3000;
 
   // --- The engine's prices settled (exact/engine.h) ---

@@ -2,9 +2,10 @@
 // witness, a shortest list that agrees with the decisions so far. A cell
 // the witness keeps costs nothing; one it deletes is settled by a swap, a
 // colour class, a repair near it, the relaxation's bound with the cell
-// kept on a patch around it or on the whole group, a witness rounded over
-// the whole group (exact/rebuild.cpp), or a branch and bound asking
-// whether it can be kept. At most one search, one close solve of the
+// kept on a patch around it or on the whole group, a search bounded by
+// the room those prices leave (exact/slack.h), a witness rounded over the
+// whole group (exact/rebuild.cpp), or a branch and bound asking whether
+// it can be kept. At most three searches, one close solve of the
 // relaxation and two roundings per cell.
 #include "exact/internal.h"
 
@@ -197,32 +198,35 @@ Found room_search(Search& s, Slack& room, std::vector<double>& fractions, const 
   return r;
 }
 
-// The room of the largest patch's prices, searched: the fractions are the
-// patch's, every cell outside it whole, so that the branches stay near c.
-Found patch_search(Search& s, const PatchPrices& last, const std::vector<CellState>& witness,
+// The room of the largest patch's prices, searched within passes passes:
+// the fractions are the patch's, every cell outside it whole, so that the
+// branches stay near c.
+Found patch_search(Search& s, const PatchPrices& last, const std::vector<CellState>& witness, uint64_t passes,
                    std::vector<CellState>& out) {
   Slack room;
   if (!slack_of_patch(s, room, last)) return Found::kNo;
   std::vector<double> fractions(s.g->pos.size(), 0.0);
   for (size_t i = 0; i < last.cells.size(); ++i) fractions[size_t(last.cells[i])] = last.x[i];
-  return room_search(s, room, fractions, witness, kTuning.room_patch_passes, out);
+  return room_search(s, room, fractions, witness, passes, out);
 }
 
 // Whether a list of the fewest cells keeps c given the decisions, found
 // in out; mark is the trail before the question, to which it returns,
 // near whether the search near the cells just decided settled it,
-// patched whether a patch did, and proof the point of the last whole
-// solve that refuted a question. A patch of the relaxation first; then
-// dominance near the cells just decided, which with the states already
-// refuted settles a question along a band or ring in a few steps, within
-// the cost of a few passes over the group. Then a witness rounded over the
-// whole group from the last fractions, for a yes whose list differs from
-// the witness far from c, briefly, as it spares the close solve; the
-// relaxation solved closely; the rounding again from its fractions, at
-// more length; and else a search from every cell, as the search within
-// one group of many cells then takes fewer nodes.
+// patched whether a patch did, proof the point of the last whole solve
+// that refuted a question, and room_passes the passes of the next search
+// with a patch's room. A patch of the relaxation first, and a search with
+// the room its prices leave; then dominance near the cells just decided,
+// which with the states already refuted settles a question along a band
+// or ring in a few steps, within the cost of a few passes over the
+// group. Then a witness rounded over the whole group from the last
+// fractions, for a yes whose list differs from the witness far from c,
+// briefly, as it spares the close solve; the relaxation solved closely,
+// and a search with the room of its prices; the rounding again from its
+// fractions, at more length; and else a search from every cell, as the
+// search within one group of many cells then takes fewer nodes.
 Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
-          bool& near, bool& patched, RelaxPoint& proof) {
+          bool& near, bool& patched, RelaxPoint& proof, uint64_t& room_passes) {
   const Group& g = *s.g;
   near = true;
   patched = false;
@@ -233,8 +237,15 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
     return Found::kNo;
   }
   if (!last.rows.empty()) {
-    Found r = patch_search(s, last, witness, out);
+    Found r = patch_search(s, last, witness, room_passes, out);
     if (s.steps > s.limit) return Found::kGaveUp;
+    // Each search that settles its question doubles the passes of the
+    // next, each that gives up halves them: where they settle (a dense
+    // blob) the hard ones get their passes, where they give up in a row
+    // (a tree, whose prices leave the room narrow but the choices many)
+    // they cost little.
+    room_passes = r == Found::kGaveUp ? std::max(room_passes / 2, kTuning.room_patch_least)
+                                      : std::min(room_passes * 2, kTuning.room_patch_most);
     if (r != Found::kGaveUp) {
       patched = true;
       return r;
@@ -286,6 +297,7 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
   const Group& g = *s.g;
   std::vector<CellState> found;
   RelaxPoint proof;
+  uint64_t room_passes = kTuning.room_patch_first;
   // What the relaxation decides holds for every list of this length, so
   // it stands for the whole phase; it is asked again after each cell the
   // witness could not keep, as the bound is then tighter.
@@ -321,7 +333,7 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness) {
     }
     uint64_t asked = s.steps;
     bool near = false, patched = false;
-    Found r = ask(s, witness, int32_t(c), mark, found, near, patched, proof);
+    Found r = ask(s, witness, int32_t(c), mark, found, near, patched, proof, room_passes);
     asked = s.steps - asked;
     undo_to(s, mark);
     if (r == Found::kGaveUp) return r;
