@@ -29,21 +29,38 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
     // The relaxation's bound is close: ask for it, and one more each time
     // that fails; the first list found is then the shortest.
     std::vector<CellState> open(g.pos.size(), kOpen);
-    RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
-    o.steps += b.work;
-    o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
     // The rounding's steps are counted, not taken from the search's budget:
     // a list it finds is a shortcut, never a reason to give up sooner.
-    if (o.lower < o.found) {
-      uint64_t before = o.steps;
-      relax_round(g, *relax, limit, o, best);
-      o.spared = o.steps - before;
-      limit += o.spared;
-    }
+    auto root = [&] {
+      RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
+      o.steps += b.work;
+      o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
+      if (o.lower < o.found) {
+        uint64_t before = o.steps;
+        relax_round(g, *relax, limit, o, best);
+        o.spared += o.steps - before;
+        limit += o.steps - before;
+      }
+    };
+    root();
+    // A search that runs long from the root's bound gets, once, a closer
+    // root before it goes on; like the rounding's, the steps of the try
+    // cut short are counted, not taken from the budget.
+    bool close = relax->model != nullptr;
     while (o.lower < o.found) {
-      Search s = start_search(g, o.lower, limit, o.steps, false, relax);
+      uint64_t cap = close ? limit : std::min(limit, o.steps + kTuning.precise_after * o.steps);
+      Search s = start_search(g, o.lower, cap, o.steps, false, relax);
       Found r = search(s, found, kAll);
+      uint64_t tried = s.steps - o.steps;
       o.steps = s.steps;
+      if (r == Found::kGaveUp && !close && cap < limit) {
+        close = true;
+        o.spared += tried;
+        limit += tried;
+        o.steps += relax_strengthen(*relax, g.tri, g.first, g.list, true);
+        root();
+        continue;
+      }
       if (r == Found::kGaveUp) return o;
       if (r == Found::kYes) {
         best = found;

@@ -92,6 +92,10 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
   r.patient = r.patient && !first;
   if (first) stop.longer = std::min({iterations, kTuning.engine_patient, r.most}), stop.near = kTuning.patient_near;
   if (budget >= INT64_MAX / 2) stop.settle = kTuning.ascent_passes;
+  if (budget >= INT64_MAX / 2 && r.precise) {
+    stop.gap = kTuning.precise_gap;
+    stop.most = std::min({iterations, kTuning.precise_iterations, r.most});
+  }
   r.reshaped = false;
   EngineResult e = engine_solve(r.engine, status, stop);
   r.price = std::move(e.price);
@@ -292,7 +296,8 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 }
 
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                          const std::vector<int32_t>& first, const std::vector<int32_t>& list) {
+                          const std::vector<int32_t>& first, const std::vector<int32_t>& list, bool precise) {
+  r.precise = precise && !r.model;
   std::vector<CellState> open(r.value.size(), CellState::kOpen);
   uint64_t work = 2 * (tri.size() + r.value.size());
   int64_t smallest = smallest_class(tri, first, list);
@@ -319,6 +324,7 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
   // down, so they go. The bound at the root stays what it is.
   RelaxBound b = solve(r, tri, open, INT64_MAX, kTuning.root_iterations);
   work += b.work;
+  r.precise = false;
   std::vector<uint8_t> keep(tri.size() + r.cuts.size(), 1);
   std::vector<Cut> kept;
   size_t priced = tri.size();
