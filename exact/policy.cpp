@@ -43,20 +43,17 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
       }
     };
     root();
-    // A search that runs long from the root's bound gets, once, a closer
-    // root before it goes on; like the rounding's, the steps of the try
-    // cut short are counted, not taken from the budget.
+    // Searches that run long from the root's bound get, once, a closer
+    // root before they go on.
     bool close = relax->model != nullptr;
+    uint64_t until = std::min(limit, o.steps + kTuning.precise_after * o.steps);
     while (o.lower < o.found) {
-      uint64_t cap = close ? limit : std::min(limit, o.steps + kTuning.precise_after * o.steps);
+      uint64_t cap = close ? limit : until;
       Search s = start_search(g, o.lower, cap, o.steps, false, relax);
       Found r = search(s, found, kAll);
-      uint64_t tried = s.steps - o.steps;
       o.steps = s.steps;
       if (r == Found::kGaveUp && !close && cap < limit) {
         close = true;
-        o.spared += tried;
-        limit += tried;
         o.steps += relax_strengthen(*relax, g.tri, g.first, g.list, true);
         root();
         continue;

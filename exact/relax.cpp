@@ -94,6 +94,7 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
   if (budget >= INT64_MAX / 2) stop.settle = kTuning.ascent_passes;
   if (budget >= INT64_MAX / 2 && r.precise) {
     stop.gap = kTuning.precise_gap;
+    stop.rounded = false;
     stop.most = std::min({iterations, kTuning.precise_iterations, r.most});
   }
   r.reshaped = false;

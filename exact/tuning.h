@@ -205,8 +205,8 @@ struct ExactTuning {
   int ascent_passes = 1;
 
   // --- The close root (exact/policy.cpp, relax_strengthen's precise) ---
-  // Where the first search from the root's bound has spent precise_after
-  // times the steps before it without an answer, the cut rounds run again
+  // Where the searches from the root's bound have spent precise_after
+  // times the steps before them without an answer, the cut rounds run again
   // with the engine solving each to a relative gap of precise_gap in at
   // most precise_iterations: the engine's usual gap is some cells on a
   // group of 10^4 cells, so its bound and the fractions its cuts are found
