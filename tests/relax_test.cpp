@@ -132,6 +132,36 @@ TEST(Relax, TheCloseRootHoldsAndIsNoLooser) {
   EXPECT_GE(close, usual);
 }
 
+// Solved for its fractions rather than its rounding, the engine goes on
+// past the point where the bound rounds up as far as a cover, to the gap
+// asked for; either way the bound never passes the fewest deletions.
+TEST(Relax, TheEngineSolvedForItsFractionsClosesTheGap) {
+  std::mt19937 rng(67);
+  int closer = 0;
+  for (int round = 0; round < 40; ++round) {
+    Patch p = tri_patch(rng, 4, 5, 0.85);
+    if (p.tri.empty()) continue;
+    std::vector<CellState> open(size_t(p.cells), CellState::kOpen);
+    int64_t fewest = fewest_of(p, open);
+    std::array<double, 2> gap{};
+    for (bool rounded : {true, false}) {
+      Engine e = make_relaxation(p.cells, p.tri).engine;
+      EngineStop stop;
+      stop.gap = 1e-7;
+      stop.most = 20000;
+      stop.rounded = rounded;
+      EngineResult res = engine_solve(e, open, stop);
+      ASSERT_LE(std::ceil(res.lower - 1e-6), double(fewest)) << "round " << round;
+      gap[rounded] = res.upper - res.lower;
+      if (!rounded && res.iterations < stop.most) {
+        ASSERT_LE(gap[0], 1e-7 * (1 + res.lower)) << "round " << round;
+      }
+    }
+    closer += gap[0] < gap[1] - 1e-6;
+  }
+  EXPECT_GT(closer, 5);  // not vacuous: the rounding often stops it first
+}
+
 // The ascent from any non-negative prices, with cells fixed at random and
 // with the root's cuts or without: the bound never falls, the prices stay
 // non-negative, the bound it returns is their Lagrangian, and it never
