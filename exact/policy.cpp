@@ -44,8 +44,9 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
     };
     root();
     // Searches that run long from the root's bound get, once, a closer
-    // root before they go on.
-    bool close = relax->model != nullptr;
+    // root before they go on, where the cuts barely lifted the bound: the
+    // fractions they were found from were too rough.
+    bool close = relax->model != nullptr || relax->lift >= kTuning.precise_stall;
     uint64_t until = std::min(limit, o.steps + kTuning.precise_after * o.steps);
     while (o.lower < o.found) {
       uint64_t cap = close ? limit : until;

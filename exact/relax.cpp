@@ -302,11 +302,13 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
   std::vector<CellState> open(r.value.size(), CellState::kOpen);
   uint64_t work = 2 * (tri.size() + r.value.size());
   int64_t smallest = smallest_class(tri, first, list);
-  double last = -1;
+  double last = -1, start = 0;
   for (int round = 0; round < kTuning.cut_rounds; ++round) {
     double now = 0;
     RelaxBound b = solve(r, tri, open, INT64_MAX, r.model || round == 0 ? kTuning.root_iterations : kTuning.engine_round, &now);
     work += b.work;
+    if (round == 0) start = now;
+    if (!r.precise) r.lift = std::max(r.lift, now - start);
     // Stop once the cuts no longer lift the bound, or it meets a list.
     if (now < last + kTuning.cut_lift || b.lower >= smallest) break;
     last = now;

@@ -38,6 +38,7 @@ struct Relaxation {
   int32_t most = INT32_MAX;            // the engine's iterations in any one solve, at most
   bool patient = false;  // the next solve toward a budget may go on longer, its bound close below it
   bool precise = false;  // the engine's solves without a budget go on to the close gap (relax_strengthen)
+  double lift = 0;       // how far the cut rounds lifted the root's bound above its first solve
 };
 
 struct RelaxBound {
