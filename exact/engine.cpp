@@ -386,7 +386,8 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     if (res.lower > stop.above) return true;
     if (res.upper >= 1e300) return false;
     double gap = res.upper - res.lower, tolerance = stop.gap * (1 + std::abs(res.lower));
-    if (stop.above >= 1e300) return gap <= tolerance || std::ceil(res.lower - 1e-6) >= std::ceil(res.upper - 1e-6);
+    if (stop.above >= 1e300)
+      return gap <= tolerance || (stop.rounded && std::ceil(res.lower - 1e-6) >= std::ceil(res.upper - 1e-6));
     return gap <= std::max(std::min(tolerance, kRoom * (stop.above - res.lower)), kFloor);
   };
   if (done() || m == 0) {

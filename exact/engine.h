@@ -50,6 +50,9 @@ struct EngineStop {
   int32_t longer = 0;        // iterations at most when the bound at the first look is
   double near = 0;           // within this of above
   int settle = 0;            // passes of coordinate ascent on the best prices at the end
+  // Without a budget, stop once the bound rounds up as far as a cover's
+  // cost: the bound is then done, but not the fractions cuts are found from.
+  bool rounded = true;
 };
 
 struct EngineResult {

@@ -29,21 +29,36 @@ Outcome count_group(const Group& g, uint64_t limit, std::vector<CellState>& best
     // The relaxation's bound is close: ask for it, and one more each time
     // that fails; the first list found is then the shortest.
     std::vector<CellState> open(g.pos.size(), kOpen);
-    RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
-    o.steps += b.work;
-    o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
     // The rounding's steps are counted, not taken from the search's budget:
     // a list it finds is a shortcut, never a reason to give up sooner.
-    if (o.lower < o.found) {
-      uint64_t before = o.steps;
-      relax_round(g, *relax, limit, o, best);
-      o.spared = o.steps - before;
-      limit += o.spared;
-    }
+    auto root = [&] {
+      RelaxBound b = relax_bound(*relax, g.tri, open, o.found - 1, kTuning.root_iterations);
+      o.steps += b.work;
+      o.lower = int32_t(std::max<int64_t>(o.lower, b.lower));
+      if (o.lower < o.found) {
+        uint64_t before = o.steps;
+        relax_round(g, *relax, limit, o, best);
+        o.spared += o.steps - before;
+        limit += o.steps - before;
+      }
+    };
+    root();
+    // Searches that run long from the root's bound get, once, a closer
+    // root before they go on, where the cuts barely lifted the bound: the
+    // fractions they were found from were too rough.
+    bool close = relax->model != nullptr || relax->lift >= kTuning.precise_stall;
+    uint64_t until = std::min(limit, o.steps + kTuning.precise_after * o.steps);
     while (o.lower < o.found) {
-      Search s = start_search(g, o.lower, limit, o.steps, false, relax);
+      uint64_t cap = close ? limit : until;
+      Search s = start_search(g, o.lower, cap, o.steps, false, relax);
       Found r = search(s, found, kAll);
       o.steps = s.steps;
+      if (r == Found::kGaveUp && !close && cap < limit) {
+        close = true;
+        o.steps += relax_strengthen(*relax, g.tri, g.first, g.list, true);
+        root();
+        continue;
+      }
       if (r == Found::kGaveUp) return o;
       if (r == Found::kYes) {
         best = found;

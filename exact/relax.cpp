@@ -92,6 +92,11 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
   r.patient = r.patient && !first;
   if (first) stop.longer = std::min({iterations, kTuning.engine_patient, r.most}), stop.near = kTuning.patient_near;
   if (budget >= INT64_MAX / 2) stop.settle = kTuning.ascent_passes;
+  if (budget >= INT64_MAX / 2 && r.precise) {
+    stop.gap = kTuning.precise_gap;
+    stop.rounded = false;
+    stop.most = std::min({iterations, kTuning.precise_iterations, r.most});
+  }
   r.reshaped = false;
   EngineResult e = engine_solve(r.engine, status, stop);
   r.price = std::move(e.price);
@@ -292,15 +297,18 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 }
 
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                          const std::vector<int32_t>& first, const std::vector<int32_t>& list) {
+                          const std::vector<int32_t>& first, const std::vector<int32_t>& list, bool precise) {
+  r.precise = precise && !r.model;
   std::vector<CellState> open(r.value.size(), CellState::kOpen);
   uint64_t work = 2 * (tri.size() + r.value.size());
   int64_t smallest = smallest_class(tri, first, list);
-  double last = -1;
+  double last = -1, start = 0;
   for (int round = 0; round < kTuning.cut_rounds; ++round) {
     double now = 0;
     RelaxBound b = solve(r, tri, open, INT64_MAX, r.model || round == 0 ? kTuning.root_iterations : kTuning.engine_round, &now);
     work += b.work;
+    if (round == 0) start = now;
+    if (!r.precise) r.lift = std::max(r.lift, now - start);
     // Stop once the cuts no longer lift the bound, or it meets a list.
     if (now < last + kTuning.cut_lift || b.lower >= smallest) break;
     last = now;
@@ -319,6 +327,7 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
   // down, so they go. The bound at the root stays what it is.
   RelaxBound b = solve(r, tri, open, INT64_MAX, kTuning.root_iterations);
   work += b.work;
+  r.precise = false;
   std::vector<uint8_t> keep(tri.size() + r.cuts.size(), 1);
   std::vector<Cut> kept;
   size_t priced = tri.size();

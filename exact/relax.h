@@ -37,6 +37,8 @@ struct Relaxation {
   int32_t warm = kTuning.engine_warm;  // the engine's iterations for the next solve from the last point
   int32_t most = INT32_MAX;            // the engine's iterations in any one solve, at most
   bool patient = false;  // the next solve toward a budget may go on longer, its bound close below it
+  bool precise = false;  // the engine's solves without a budget go on to the close gap (relax_strengthen)
+  double lift = 0;       // how far the cut rounds lifted the root's bound above its first solve
 };
 
 struct RelaxBound {
@@ -70,9 +72,12 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 // Adds the odd-cycle cuts the root's fractions violate, in rounds, while
 // they lift the bound, and keeps those priced at the end; returns the
 // work, as relax_bound counts it. The triangles of cell c are
-// list[first[c] .. first[c + 1]).
+// list[first[c] .. first[c + 1]). Precise, the engine solves each round
+// to a gap of a small fraction of a cell (kTuning.precise_gap): a bound
+// and fractions close enough to close a gap of one cell, at several times
+// the iterations.
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
-                          const std::vector<int32_t>& first, const std::vector<int32_t>& list);
+                          const std::vector<int32_t>& first, const std::vector<int32_t>& list, bool precise = false);
 
 }  // namespace tri
 

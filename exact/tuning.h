@@ -214,6 +214,23 @@ struct ExactTuning {
   // against about three passes over the rows each; at every node they cost
   // more than they save.
   int ascent_passes = 1;
+
+  // --- The close root (exact/policy.cpp, relax_strengthen's precise) ---
+  // Where the searches from the root's bound have spent precise_after
+  // times the steps before them without an answer, the cut rounds run again
+  // with the engine solving each to a relative gap of precise_gap in at
+  // most precise_iterations: the engine's usual gap is some cells on a
+  // group of 10^4 cells, so its bound and the fractions its cuts are found
+  // from can fall a cell or two short (a band's crossings), which no
+  // search closes soon; a group the search settles soon never pays for it.
+  // Only where the usual rounds lifted the bound by less than
+  // precise_stall cells: where they lift it further (trees, dense blobs)
+  // the fractions were close enough, and the close root lifts it little
+  // more at the cost of several roots.
+  uint64_t precise_after = 4;
+  double precise_stall = 2;
+  double precise_gap = 1e-7;
+  int32_t precise_iterations = 20000;
 };
 
 inline constexpr ExactTuning kTuning{};

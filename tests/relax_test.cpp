@@ -41,6 +41,17 @@ int64_t fewest_of(const Patch& p, const std::vector<CellState>& status) {
   return fewest;
 }
 
+// Every list within the budget that agrees with the states keeps the
+// cells b decided kept and deletes those it decided deleted.
+void expect_decisions_hold(const Patch& p, const std::vector<CellState>& status, int64_t budget, const RelaxBound& b,
+                           int round) {
+  each_list(p, status, [&](uint32_t mask) {
+    if (__builtin_popcount(mask) > budget) return;
+    for (int32_t c : b.keep) ASSERT_FALSE((mask >> c) & 1) << "round " << round << " cell " << c;
+    for (int32_t c : b.del) ASSERT_TRUE((mask >> c) & 1) << "round " << round << " cell " << c;
+  });
+}
+
 // The engine's relaxation of a patch, with the root's cuts or without.
 Relaxation relaxation_of(const Patch& p, bool cuts) {
   Relaxation r = make_relaxation(p.cells, p.tri);
@@ -78,11 +89,7 @@ TEST(Relax, BoundAndDecisionsHoldForEveryList) {
         bounded += b.lower == fewest;
         for (double y : r.price) ASSERT_GE(y, 0.0);
         ASSERT_EQ(r.value.size(), size_t(p.cells));
-        each_list(p, status, [&](uint32_t mask) {
-          if (__builtin_popcount(mask) > budget) return;
-          for (int32_t c : b.keep) ASSERT_FALSE((mask >> c) & 1) << "round " << round << " cell " << c;
-          for (int32_t c : b.del) ASSERT_TRUE((mask >> c) & 1) << "round " << round << " cell " << c;
-        });
+        expect_decisions_hold(p, status, budget, b, round);
         decided += int(b.keep.size() + b.del.size());
         int32_t c = int32_t(rng() % uint32_t(p.cells));
         status[size_t(c)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
@@ -92,6 +99,67 @@ TEST(Relax, BoundAndDecisionsHoldForEveryList) {
     EXPECT_GT(bounded, 300);
     EXPECT_GT(decided, 300);
   }
+}
+
+// The close root, on patches larger than a walk needs: its bound never
+// passes the fewest deletions, with cells fixed after it the decisions
+// hold for every list within the budget, it leaves the later solves to
+// the usual gap, and over the patches it bounds no worse than the usual
+// root.
+TEST(Relax, TheCloseRootHoldsAndIsNoLooser) {
+  std::mt19937 rng(61);
+  int64_t usual = 0, close = 0;
+  for (int round = 0; round < 40; ++round) {
+    Patch p = tri_patch(rng, 4, 5, 0.85);
+    if (p.tri.empty()) continue;
+    std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+    int64_t fewest = fewest_of(p, status);
+    Relaxation a = relaxation_of(p, true);
+    usual += relax_bound(a, p.tri, status, fewest, 1 << 20).lower;
+    Relaxation r = relaxation_of(p, true);
+    relax_strengthen(r, p.tri, p.first, p.list, true);
+    ASSERT_FALSE(r.precise);
+    RelaxBound b = relax_bound(r, p.tri, status, fewest, 1 << 20);
+    ASSERT_LE(b.lower, fewest) << "round " << round;
+    close += b.lower;
+    for (int k = 0; k < 3; ++k) status[rng() % size_t(p.cells)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+    int64_t least = fewest_of(p, status);
+    if (least == INT64_MAX) continue;  // a triangle of kept cells
+    RelaxBound fixed = relax_bound(r, p.tri, status, least, 1 << 20);
+    ASSERT_LE(fixed.lower, least) << "round " << round;
+    expect_decisions_hold(p, status, least, fixed, round);
+  }
+  EXPECT_GE(close, usual);
+}
+
+// Solved for its fractions rather than its rounding, the engine goes on
+// past the point where the bound rounds up as far as a cover, to the gap
+// asked for; either way the bound never passes the fewest deletions.
+TEST(Relax, TheEngineSolvedForItsFractionsClosesTheGap) {
+  std::mt19937 rng(67);
+  int closer = 0;
+  for (int round = 0; round < 40; ++round) {
+    Patch p = tri_patch(rng, 4, 5, 0.85);
+    if (p.tri.empty()) continue;
+    std::vector<CellState> open(size_t(p.cells), CellState::kOpen);
+    int64_t fewest = fewest_of(p, open);
+    std::array<double, 2> gap{};
+    for (bool rounded : {true, false}) {
+      Engine e = make_relaxation(p.cells, p.tri).engine;
+      EngineStop stop;
+      stop.gap = 1e-7;
+      stop.most = 20000;
+      stop.rounded = rounded;
+      EngineResult res = engine_solve(e, open, stop);
+      ASSERT_LE(std::ceil(res.lower - 1e-6), double(fewest)) << "round " << round;
+      gap[rounded] = res.upper - res.lower;
+      if (!rounded && res.iterations < stop.most) {
+        ASSERT_LE(gap[0], 1e-7 * (1 + res.lower)) << "round " << round;
+      }
+    }
+    closer += gap[0] < gap[1] - 1e-6;
+  }
+  EXPECT_GT(closer, 5);  // not vacuous: the rounding often stops it first
 }
 
 // The ascent from any non-negative prices, with cells fixed at random and
