@@ -219,7 +219,9 @@ RankedPlan ranked_plan(const std::vector<std::array<int32_t, 3>>& tri, const std
   if (q.widest > 2 * kTuning.ranked_widest) return r;
   r.look += 8 * pass;  // the narrowest order counted as two passes
   auto keep = [&]() {
-    uint64_t cost = steps_of(2 * q.work);  // the ranks cost about a fold's updates again
+    // A state's turn and fold with its two ranks costs about four plain
+    // updates, the runs of ranks and their chains a share more.
+    uint64_t cost = steps_of(4 * q.work);
     if (q.widest <= kTuning.ranked_widest && r.look + cost <= most && (!r.fits || cost < r.cost))
       r.plan = std::move(q), r.cost = cost, r.fits = true;
   };
