@@ -29,6 +29,12 @@ struct Chains {
   size_t live = 0;  // nodes kept by the last collection
 };
 
+// A frontier state: its fewest deletions (kNone: no list) and the rank,
+// or rank code, of its partial list, side by side for one load.
+struct Entry {
+  int32_t count, rank;
+};
+
 // The sorted run of the states' distinct partial lists: differ[i] is the
 // lowest cell in which list i and list i + 1 differ, node[i] list i in
 // the tree.
@@ -86,9 +92,9 @@ void blocks_of(Ranks& k, int32_t u) {
 
 // The states' ranks after a fold: each state holds twice its rank before
 // it, plus one where u went, until mapped through k.to. O(2^w).
-void map_ranks(const std::vector<int32_t>& count, std::vector<int32_t>& rank, const Ranks& k, uint64_t size) {
+void map_ranks(std::vector<Entry>& t, const Ranks& k, uint64_t size) {
   for (uint64_t mask = 0; mask < size; ++mask)
-    if (count[mask] != kNone) rank[mask] = k.to[size_t(rank[mask])];
+    if (t[mask].count != kNone) t[mask].rank = k.to[size_t(t[mask].rank)];
 }
 
 // The new run once u has left: block by block, the lists keeping u,
@@ -123,26 +129,26 @@ void renew(Chains& h, Ranks& k, int32_t u) {
 // Cell u leaves the frontier, at table width w over slot bit lb: each
 // state without lb takes the better of its two candidates, count first,
 // and the lists are ranked anew with u in them. O(2^w + lists).
-void fold(std::vector<int32_t>& count, std::vector<int32_t>& rank, Chains& h, Ranks& k, int32_t u, uint64_t lb,
+void fold(std::vector<Entry>& t, Chains& h, Ranks& k, int32_t u, uint64_t lb,
           uint64_t size) {
   blocks_of(k, u);
   k.to.assign(2 * k.size, -1);
   for (uint64_t high = 0; high < size; high += 2 * lb)
     for (uint64_t mask = high; mask < high + lb; ++mask) {
-      int32_t kept = count[mask], del = count[mask | lb];
-      count[mask | lb] = kNone;
+      int32_t kept = t[mask].count, del = t[mask | lb].count;
+      t[mask | lb].count = kNone;
       if (del == kNone) {
-        if (kept != kNone) k.to[size_t(rank[mask] = 2 * rank[mask])] = 0;
+        if (kept != kNone) k.to[size_t(t[mask].rank = 2 * t[mask].rank)] = 0;
         continue;
       }
-      int32_t rk = rank[mask], rd = rank[mask | lb];
+      int32_t rk = t[mask].rank, rd = t[mask | lb].rank;
       bool deleted = deleted_first(kept, del, rk, rd, k);
-      if (deleted) count[mask] = del;
-      rank[mask] = deleted ? 2 * rd + 1 : 2 * rk;
-      k.to[size_t(rank[mask])] = 0;
+      if (deleted) t[mask].count = del;
+      t[mask].rank = deleted ? 2 * rd + 1 : 2 * rk;
+      k.to[size_t(t[mask].rank)] = 0;
     }
   renew(h, k, u);
-  map_ranks(count, rank, k, size);
+  map_ranks(t, k, size);
 }
 
 // A cell's turn and the one cell leaving after it (slot l, another slot)
@@ -153,7 +159,7 @@ void fold(std::vector<int32_t>& count, std::vector<int32_t>& rank, Chains& h, Ra
 // Pairs: the triangles the new cell closes, their number fixed when
 // Fixed is 0 or more (the inner test unrolled) or any when it is -1.
 template <int Fixed>
-void turn_and_fold(std::vector<int32_t>& count, std::vector<int32_t>& rank, Ranks& k,
+void turn_and_fold(std::vector<Entry>& t, Ranks& k,
                    const std::vector<int32_t>* from, const std::vector<uint64_t>& pairs, int32_t s, int32_t l,
                    uint64_t size) {
   uint64_t bit = uint64_t(1) << s, lb = uint64_t(1) << l;
@@ -173,27 +179,27 @@ void turn_and_fold(std::vector<int32_t>& count, std::vector<int32_t>& rank, Rank
     // i with zero bits put in at lo and at hi.
     uint64_t mask = ((i >> lo) << (lo + 1)) | (i & ((uint64_t(1) << lo) - 1));
     mask = ((mask >> hi) << (hi + 1)) | (mask & ((uint64_t(1) << hi) - 1));
-    int32_t kept = count[mask], del = count[mask | lb];
+    int32_t kept = t[mask].count, del = t[mask | lb].count;
     if (kept == kNone && del == kNone) continue;
-    count[mask | lb] = kNone;
-    int32_t rk = kept == kNone ? 0 : rank[mask], rd = del == kNone ? 0 : rank[mask | lb];
+    t[mask | lb].count = kNone;
+    int32_t rk = kept == kNone ? 0 : t[mask].rank, rd = del == kNone ? 0 : t[mask | lb].rank;
     if (from) rk = kept == kNone ? 0 : (*from)[size_t(rk)], rd = del == kNone ? 0 : (*from)[size_t(rd)];
     // The new cell deleted: both candidates stand.
     bool d = deleted_first(kept, del, rk, rd, k);
     int32_t r1 = d ? 2 * rd + 1 : 2 * rk;
-    count[mask | bit] = (d ? del : kept) + 1, rank[mask | bit] = r1;
+    t[mask | bit].count = (d ? del : kept) + 1, t[mask | bit].rank = r1;
     k.to[size_t(r1)] = 0;
     // The new cell kept: a candidate whose state leaves a triangle whole
     // falls.
     bool ok_kept = kept != kNone && !whole(mask), ok_del = del != kNone && !whole(mask | lb);
     int32_t ck = ok_kept ? kept : kNone, cd = ok_del ? del : kNone;
     if (cd == kNone && ck == kNone) {
-      count[mask] = kNone;
+      t[mask].count = kNone;
       continue;
     }
     bool d0 = cd != kNone && deleted_first(ck, cd, rk, rd, k);
     int32_t r0 = d0 ? 2 * rd + 1 : 2 * rk;
-    count[mask] = d0 ? cd : ck, rank[mask] = r0;
+    t[mask].count = d0 ? cd : ck, t[mask].rank = r0;
     k.to[size_t(r0)] = 0;
   }
 }
@@ -251,13 +257,13 @@ StripResult strip_ranked(const RankedPlan& plan, const std::vector<std::array<in
   }
   size_t n = first.size() - 1;
   const Plan& p = plan.plan;
-  std::vector<int32_t> count(size_t(1) << p.widest, kNone), rank(count.size(), 0);
+  std::vector<Entry> t(size_t(1) << p.widest, Entry{kNone, 0});
   std::vector<int32_t> slot(n, -1);
   std::vector<uint64_t> pairs;
   Chains h;
   Ranks k;
   k.node.assign(1, -1);
-  count[0] = 0;
+  t[0].count = 0;
   std::vector<int32_t> from;  // the last fold's map of rank codes, while mapped is false
   bool mapped = true;
   for (const Move& m : p.moves) {
@@ -272,37 +278,37 @@ StripResult strip_ranked(const RankedPlan& plan, const std::vector<std::array<in
       blocks_of(k, one->cell);
       const std::vector<int32_t>* codes = mapped ? nullptr : &from;
       switch (pairs.size()) {
-        case 0: turn_and_fold<0>(count, rank, k, codes, pairs, m.slot, one->slot, size); break;
-        case 1: turn_and_fold<1>(count, rank, k, codes, pairs, m.slot, one->slot, size); break;
-        case 2: turn_and_fold<2>(count, rank, k, codes, pairs, m.slot, one->slot, size); break;
-        case 3: turn_and_fold<3>(count, rank, k, codes, pairs, m.slot, one->slot, size); break;
-        default: turn_and_fold<-1>(count, rank, k, codes, pairs, m.slot, one->slot, size);
+        case 0: turn_and_fold<0>(t, k, codes, pairs, m.slot, one->slot, size); break;
+        case 1: turn_and_fold<1>(t, k, codes, pairs, m.slot, one->slot, size); break;
+        case 2: turn_and_fold<2>(t, k, codes, pairs, m.slot, one->slot, size); break;
+        case 3: turn_and_fold<3>(t, k, codes, pairs, m.slot, one->slot, size); break;
+        default: turn_and_fold<-1>(t, k, codes, pairs, m.slot, one->slot, size);
       }
       renew(h, k, one->cell);
       mapped = false;
       if (h.up.size() > 2 * h.live + 4096) collect(h, k);
       continue;
     }
-    if (!mapped) map_ranks(count, rank, k, count.size()), mapped = true;
+    if (!mapped) map_ranks(t, k, t.size()), mapped = true;
     for (uint64_t high = 0; high < size; high += 2 * bit)
       for (uint64_t mask = high; mask < high + bit; ++mask) {
-        int32_t v = count[mask];
+        int32_t v = t[mask].count;
         if (v == kNone) continue;
         bool keep = true;
         for (uint64_t both : pairs) keep = keep && (mask & both) != 0;
-        count[mask | bit] = v + 1, rank[mask | bit] = rank[mask];
-        if (!keep) count[mask] = kNone;
+        t[mask | bit].count = v + 1, t[mask | bit].rank = t[mask].rank;
+        if (!keep) t[mask].count = kNone;
       }
     for (int32_t j = m.leave_from; j < m.leave_to; ++j) {
       const Leave& l = p.leave[size_t(j)];
-      fold(count, rank, h, k, l.cell, uint64_t(1) << l.slot, uint64_t(1) << l.width);
+      fold(t, h, k, l.cell, uint64_t(1) << l.slot, uint64_t(1) << l.width);
     }
     if (h.up.size() > 2 * h.live + 4096) collect(h, k);
   }
-  if (!mapped) map_ranks(count, rank, k, 1);
-  r.fewest = count[0];
+  if (!mapped) map_ranks(t, k, 1);
+  r.fewest = t[0].count;
   r.del.assign(n, 0);
-  for (int32_t x = k.node[size_t(rank[0])]; x >= 0; x = h.up[size_t(x)]) r.del[size_t(h.cell[size_t(x)])] = 1;
+  for (int32_t x = k.node[size_t(t[0].rank)]; x >= 0; x = h.up[size_t(x)]) r.del[size_t(h.cell[size_t(x)])] = 1;
   r.done = true;
   return r;
 }
