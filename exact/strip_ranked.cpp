@@ -289,7 +289,7 @@ StripResult strip_ranked(const RankedPlan& plan, const std::vector<std::array<in
       if (h.up.size() > 2 * h.live + 4096) collect(h, k);
       continue;
     }
-    if (!mapped) map_ranks(t, k, t.size()), mapped = true;
+    if (!mapped) map_ranks(t, k, size), mapped = true;  // no state lies past the width
     for (uint64_t high = 0; high < size; high += 2 * bit)
       for (uint64_t mask = high; mask < high + bit; ++mask) {
         int32_t v = t[mask].count;
