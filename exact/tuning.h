@@ -130,11 +130,11 @@ struct ExactTuning {
   // the work at most in passes: the first list of a band of rows or a
   // shuffled snake at once against a table of 2^that states.
   int32_t ranked_widest = 22;
-  uint64_t ranked_passes = 8000;
+  uint64_t ranked_passes = 16000;
   // The share of its steps the search gets first, and at most its passes:
   // a band it settles at once (a full band of rows) answered sooner,
   // against the time lost on the others.
-  uint64_t ranked_trial = 4;
+  uint64_t ranked_trial = 8;
   uint64_t ranked_trial_passes = 64;
   // The rounding's windows (exact/rounding.h): their cells, each size in
   // turn, the rounds over the group at most, and their steps at most in
