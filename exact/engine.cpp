@@ -41,10 +41,15 @@ void each(Team* t, size_t n, F f) {
 template <class F>
 double sum(Team* t, size_t n, double init, F f) {
   if (n <= kChunk) return f(size_t(0), n, init);
-  std::vector<double> part((n + kChunk - 1) / kChunk);
+  size_t k = (n + kChunk - 1) / kChunk;
+  // The owner's, kept from sum to sum; named by reference, since the
+  // helpers' chunks would each find their own thread's.
+  thread_local std::vector<double> kept;
+  std::vector<double>& part = kept;
+  if (part.size() < k) part.resize(k);
   each(t, n, [&](size_t lo, size_t hi) { part[lo / kChunk] = f(lo, hi, lo == 0 ? init : 0.0); });
   double s = part[0];
-  for (size_t j = 1; j < part.size(); ++j) s += part[j];
+  for (size_t j = 1; j < k; ++j) s += part[j];
   return s;
 }
 

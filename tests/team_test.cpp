@@ -1,10 +1,12 @@
 // The team of threads: every chunk of every job runs once, with helpers
-// joining between and during jobs; the engine's solves give the same bits
-// alone and on teams of 1, 2, 3 and 8; and a single giant group gives the
-// same answer, steps and bound on every thread count.
+// joining between and during jobs, absent or asleep; closing sends idle
+// helpers away; the engine's solves give the same bits alone and on teams
+// of 1, 2, 3 and 8; and a single giant group gives the same answer, steps
+// and bound on every thread count.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -54,6 +56,80 @@ TEST(TeamThreads, EveryChunkRunsOncePerJob) {
   }
   close(team);
   for (std::thread& t : pool) t.join();
+}
+
+// Helpers counted as joined that never come (a thread that took a seat
+// and was not scheduled again) and jobs with fewer chunks than members:
+// the owner and the helpers there take the absent ones' ranges, each
+// chunk still once, and no job waits on a helper that never comes.
+TEST(TeamThreads, RangesOfAbsentHelpersAreTakenByThoseThere) {
+  for (unsigned real : {0u, 1u, 3u}) {
+    Team team;
+    team.seats = 8;
+    std::vector<std::thread> pool;
+    for (unsigned h = 0; h < real; ++h) pool.emplace_back([&] { help(team); });
+    while (team.helpers.load() < real) std::this_thread::yield();
+    team.helpers += 7 - real;  // the seats of those that never come
+    std::vector<std::atomic<int>> runs(3 * Team::kTasks + 5);
+    for (size_t count : {size_t(1), size_t(2), size_t(5), size_t(7), size_t(8), size_t(9), size_t(1000),
+                         size_t(3 * Team::kTasks + 5)})
+      for (int job = 0; job < 50; ++job) {
+        for (size_t i = 0; i < count; ++i) runs[i] = 0;
+        auto f = [&](size_t i) { ++runs[i]; };
+        run(team, count, f);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(runs[i].load(), 1) << real << " " << count << " " << i;
+      }
+    close(team);
+    for (std::thread& t : pool) t.join();
+  }
+}
+
+// A helper asleep (idle past its spin) is rung for the next job: the
+// owner's chunk waits until another thread has run the second one, which
+// only the helper can (a lost wake-up hangs here, bounded by a guard).
+TEST(TeamThreads, ASleepingHelperIsWokenForTheNextJob) {
+  Crew crew(1);
+  while (crew.team.helpers.load() < 1) std::this_thread::yield();
+  std::thread::id owner = std::this_thread::get_id();
+  for (int round = 0; round < 20; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 2 ? 3 : 0));
+    std::atomic<bool> second{false};
+    std::thread::id by;
+    bool waited = true;
+    auto f = [&](size_t i) {
+      if (i == 1) {
+        by = std::this_thread::get_id();
+        second = true;
+        return;
+      }
+      auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!second && std::chrono::steady_clock::now() < guard) std::this_thread::yield();
+      waited = second;
+    };
+    run(crew.team, 2, f);
+    ASSERT_TRUE(waited) << "round " << round;
+    EXPECT_NE(by, owner) << "round " << round;
+  }
+}
+
+// Closing sends helpers away whether they spin, sleep or have not yet
+// joined; one that comes after the close leaves at once.
+TEST(TeamThreads, ClosingSendsIdleHelpersAway) {
+  for (int gap : {0, 5}) {
+    Team team;
+    team.seats = 5;
+    std::vector<std::thread> pool;
+    for (int h = 0; h < 3; ++h) pool.emplace_back([&] { help(team); });
+    std::vector<int> runs(40, 0);
+    auto f = [&](size_t i) { ++runs[i]; };
+    run(team, runs.size(), f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+    close(team);
+    for (std::thread& t : pool) t.join();
+    std::thread late([&] { help(team); });
+    late.join();
+    for (int r : runs) EXPECT_EQ(r, 1);
+  }
 }
 
 // What a root with its cuts and a few warm solves after it leave: every

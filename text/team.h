@@ -2,46 +2,58 @@
 // owner publishes a job, works on its chunks beside the helpers and
 // returns once every chunk is done. Threads join as helpers whenever they
 // come free and stay until the owner closes the team; an idle helper spins
-// a while, then sleeps until the next job. Each member starts at its own
-// share of the chunks, so that from job to job a chunk's data stays in
-// one core's cache, and takes what others have left once its share is
-// done. Who runs a chunk never changes what it computes, so a job whose
-// chunks write their own results gives the same bytes on any number of
-// helpers, none included. Cost per job: an atomic operation per chunk and
-// one wake-up call.
+// a while on its core, then sleeps until the owner rings for it. A job is
+// cut into one range of chunks per member present, each range's claims on
+// a cache line of its own, so that from job to job a chunk's data stays in
+// one core's cache; a member that has done its range takes what is left
+// of the others'. Who runs a chunk never changes what it computes, so a
+// job whose chunks write their own results gives the same bytes on any
+// number of helpers, none included. Cost per job: an atomic operation per
+// chunk on the member's own line, one per member on a shared one, and a
+// wake-up call only while a helper sleeps.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 
 namespace tri {
 
 struct Team {
-  static constexpr size_t kTasks = 1024;  // claims per job at most; more chunks go several to a claim
-  // Each counter on a cache line of its own: the helpers poll some while
-  // others are written.
-  struct alignas(64) Mark {
-    std::atomic<uint64_t> job{0};
+  static constexpr size_t kSeats = 256;     // members at most, the owner included
+  static constexpr size_t kTasks = 0xffff;  // claims per job at most; more chunks go several to a claim
+  // A member's range of claims in a job: the job's number (low 32 bits),
+  // the next claim and the end, packed so that one exchange checks all
+  // three. A claim of a job the member did not read fails, whatever the
+  // member read of the job's fields.
+  struct alignas(64) Range {
+    std::atomic<uint64_t> at{0};
   };
-  unsigned seats = 1;                                // the owner and the helpers that may join, at most
-  alignas(64) std::atomic<uint64_t> gen{0};          // the last job published
-  alignas(64) std::atomic<size_t> left{0};           // claims of the job not yet done
-  alignas(64) std::atomic<uint32_t> bell{0};         // rung at each job and at closing, for the sleepers
-  std::atomic<unsigned> helpers{0};                  // helpers that have joined
-  std::atomic<bool> closed{false};
-  // The job, written before its generation is published; a member that
-  // reads a later job's instead finds none of its claims open.
-  alignas(64) std::atomic<void*> job{nullptr};
+  unsigned seats = 1;  // the owner and the helpers that may join, at most
+  // The job, written before its number is published and read together.
+  alignas(64) std::atomic<uint64_t> gen{0};
+  std::atomic<void*> job{nullptr};
   std::atomic<void (*)(void*, size_t, size_t)> call{nullptr};
   std::atomic<size_t> count{0}, tasks{0};
-  std::array<Mark, kTasks> taken{};  // per claim: 2g open in job g, 2g + 1 taken
+  std::atomic<unsigned> parts{0};  // the ranges of the job: the members it counts on
+  alignas(64) std::atomic<size_t> left{0};       // claims of the job not yet done
+  alignas(64) std::atomic<unsigned> sleepers{0};  // helpers asleep or about to be
+  std::atomic<uint32_t> bell{0};                  // rung for the sleepers
+  std::atomic<unsigned> helpers{0};               // helpers that have joined
+  std::atomic<bool> closed{false};
+  std::array<Range, kSeats> range{};
 };
 
 namespace team_detail {
+
+// How long an idle helper spins before it sleeps: longer than the owner's
+// usual gap between the jobs of one solve, so that a helper is on its core
+// for the next one, and short against the gaps between solves, whose
+// spinning would take cores from other work.
+constexpr auto kSpin = std::chrono::microseconds(300);
 
 inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -49,31 +61,32 @@ inline void pause() {
 #endif
 }
 
-// An idle helper's turn: a pause, and now and then its core given up to
-// whoever else wants it, so that on a busy machine it does not keep off a
-// member whose chunk the owner waits for.
-inline void idle(unsigned& turn) {
-  pause();
-  if (++turn % 64 == 0) std::this_thread::yield();
+inline uint64_t pack(uint64_t g, size_t next, size_t end) {
+  return (g & 0xffffffffu) << 32 | uint64_t(next) << 16 | uint64_t(end);
 }
 
-// Works on job g from seat s of the team: its own share first, then what
-// is left of the others'. The owner opens a job's claims (2g) before it
-// publishes the job, and a claim turns 2g into 2g + 1: a member that read
-// the job's fields too late claims nothing, as it only takes claims open
-// for the job it thinks it read.
-inline void work(Team& t, uint64_t g, void* job, void (*call)(void*, size_t, size_t), size_t count, size_t tasks,
-                 unsigned s) {
-  size_t first = size_t(s % t.seats) * tasks / t.seats;
-  for (size_t n = 0; n < tasks; ++n) {
-    size_t u = (first + n) % tasks;
-    uint64_t open = 2 * g;
-    if (t.taken[u].job.load(std::memory_order_relaxed) != open ||
-        !t.taken[u].job.compare_exchange_strong(open, 2 * g + 1, std::memory_order_acq_rel))
-      continue;
-    call(job, u * count / tasks, (u + 1) * count / tasks);
-    t.left.fetch_sub(1, std::memory_order_release);
+// Works on job g from seat s of its parts: its own range first, then what
+// is left of the others', one claim at a time; then counts what it did as
+// done, at once. Returns how many it did.
+inline size_t work(Team& t, uint64_t g, void* job, void (*call)(void*, size_t, size_t), size_t count, size_t tasks,
+                 unsigned parts, unsigned s) {
+  size_t done = 0;
+  for (unsigned k = 0; k < parts; ++k) {
+    std::atomic<uint64_t>& at = t.range[(s + k) % parts].at;
+    uint64_t v = at.load(std::memory_order_relaxed);
+    for (;;) {
+      size_t next = (v >> 16) & 0xffff, end = v & 0xffff;
+      if ((v >> 32) != (g & 0xffffffffu) || next >= end) break;
+      if (!at.compare_exchange_weak(v, v + (uint64_t(1) << 16), std::memory_order_acq_rel,
+                                    std::memory_order_relaxed))
+        continue;
+      call(job, next * count / tasks, (next + 1) * count / tasks);
+      ++done;
+      v = at.load(std::memory_order_relaxed);
+    }
   }
+  if (done) t.left.fetch_sub(done, std::memory_order_release);
+  return done;
 }
 
 }  // namespace team_detail
@@ -83,7 +96,9 @@ inline void work(Team& t, uint64_t g, void* job, void (*call)(void*, size_t, siz
 template <class F>
 void run(Team& t, size_t count, F& f) {
   if (count == 0) return;
-  if (count == 1 || t.helpers.load(std::memory_order_relaxed) == 0 || t.seats < 2) {
+  size_t present = std::min<size_t>(t.helpers.load(std::memory_order_relaxed) + 1, t.seats);
+  unsigned parts = unsigned(std::min({present, Team::kSeats, count}));
+  if (parts < 2) {
     for (size_t i = 0; i < count; ++i) f(i);
     return;
   }
@@ -96,39 +111,51 @@ void run(Team& t, size_t count, F& f) {
   t.call.store(call, std::memory_order_relaxed);
   t.count.store(count, std::memory_order_relaxed);
   t.tasks.store(tasks, std::memory_order_relaxed);
+  t.parts.store(parts, std::memory_order_relaxed);
   t.left.store(tasks, std::memory_order_relaxed);
-  for (size_t u = 0; u < tasks; ++u) t.taken[u].job.store(2 * g, std::memory_order_relaxed);
+  for (unsigned s = 0; s < parts; ++s)
+    t.range[s].at.store(team_detail::pack(g, s * tasks / parts, (s + 1) * tasks / parts), std::memory_order_relaxed);
   t.gen.store(g, std::memory_order_seq_cst);
-  t.bell.fetch_add(1, std::memory_order_seq_cst);
-  t.bell.notify_all();
-  team_detail::work(t, g, &f, call, count, tasks, 0);
+  if (t.sleepers.load(std::memory_order_seq_cst) != 0) {
+    t.bell.fetch_add(1, std::memory_order_seq_cst);
+    t.bell.notify_all();
+  }
+  team_detail::work(t, g, &f, call, count, tasks, parts, 0);
   while (t.left.load(std::memory_order_acquire) != 0) team_detail::pause();
 }
 
 // Helps the team with its jobs until it is closed, when it has a seat free.
 inline void help(Team& t) {
   unsigned seat = t.helpers.fetch_add(1) + 1;
-  if (seat >= t.seats) return;  // the team is full
-  uint64_t done = 0;  // the last job worked on
+  if (seat >= t.seats || seat >= Team::kSeats) return;  // the team is full
+  uint64_t done = 0;  // the last job looked at
   while (!t.closed.load(std::memory_order_acquire)) {
     uint64_t g = t.gen.load(std::memory_order_acquire);
     if (g != done) {
-      void* job = t.job.load(std::memory_order_relaxed);
-      auto call = t.call.load(std::memory_order_relaxed);
-      size_t count = t.count.load(std::memory_order_relaxed), tasks = t.tasks.load(std::memory_order_relaxed);
-      team_detail::work(t, g, job, call, count, tasks, seat);
+      unsigned parts = t.parts.load(std::memory_order_relaxed);
+      if (seat < parts) {
+        void* job = t.job.load(std::memory_order_relaxed);
+        auto call = t.call.load(std::memory_order_relaxed);
+        size_t count = t.count.load(std::memory_order_relaxed), tasks = t.tasks.load(std::memory_order_relaxed);
+        team_detail::work(t, g, job, call, count, tasks, parts, seat);
+      }
       done = g;
       continue;
     }
+    auto until = std::chrono::steady_clock::now() + team_detail::kSpin;
     bool fresh = false;
-    for (unsigned turn = 0; turn < 20000 && !fresh;) {
-      team_detail::idle(turn);
+    for (unsigned turn = 1; !fresh; ++turn) {
+      team_detail::pause();
       fresh = t.gen.load(std::memory_order_relaxed) != done || t.closed.load(std::memory_order_relaxed);
+      if (turn % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     }
     if (fresh) continue;
+    // Counted as a sleeper before the last look, so that an owner that
+    // publishes after the look sees the count and rings.
+    t.sleepers.fetch_add(1, std::memory_order_seq_cst);
     uint32_t b = t.bell.load(std::memory_order_seq_cst);
-    if (t.gen.load(std::memory_order_seq_cst) != done || t.closed.load(std::memory_order_seq_cst)) continue;
-    t.bell.wait(b);
+    if (t.gen.load(std::memory_order_seq_cst) == done && !t.closed.load(std::memory_order_seq_cst)) t.bell.wait(b);
+    t.sleepers.fetch_sub(1, std::memory_order_seq_cst);
   }
 }
 
