@@ -23,13 +23,14 @@ constexpr size_t kChunk = 1024;     // rows or cells a chunk of a pass
 
 size_t rows(const Engine& e) { return e.start.size() - 1; }
 
-// Calls f(lo, hi) on the chunks of 0 .. n, on the team when given.
+// Calls f(lo, hi) on the chunks of 0 .. n, on the team when given (with
+// alone, on its owner only).
 template <class F>
-void each(Team* t, size_t n, F f) {
+void each(Team* t, size_t n, F f, bool alone = false) {
   size_t k = (n + kChunk - 1) / kChunk;
   auto one = [&](size_t j) { f(j * kChunk, std::min(n, (j + 1) * kChunk)); };
   if (t) {
-    run(*t, k, one);
+    run(*t, k, one, alone);
   } else {
     for (size_t j = 0; j < k; ++j) one(j);
   }
@@ -399,13 +400,15 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     if (big) res.value = inner.outward(res.value, true);
     return res;
   }
+  bool summed = true;  // aty holds the sums of the prices e.y
   for (int32_t it = 1; it <= most; ++it) {
-    // The cells step against their prices (on a team each cell first
-    // gathers them from the rows); then one pass over the rows moves the
-    // prices against the extrapolated point (and, alone, scatters their
-    // sums per cell on the way).
+    // The cells step against their prices (each cell first gathers them
+    // from the rows, unless the last pass scattered them); then one pass
+    // over the rows moves the prices against the extrapolated point (and,
+    // on one thread, scatters their sums per cell on the way).
+    bool shared = t && sharing(*t), gathers = !summed;
     each(t, n, [&](size_t from, size_t to) {
-      if (t) gather(e, e.y, aty, from, to);
+      if (gathers) gather(e, e.y, aty, from, to);
       for (size_t c = from; c < to; ++c) {
         double v = std::clamp(e.x[c] - tau[c] * (1 - aty[c]), b.lo[c], b.hi[c]);
         xn[c] = 2 * v - e.x[c];
@@ -413,7 +416,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
         xs[c] += v;
       }
     });
-    if (!t) std::fill(aty.begin(), aty.end(), 0.0);
+    if (!shared) std::fill(aty.begin(), aty.end(), 0.0);
     each(t, m, [&](size_t from, size_t to) {
       for (size_t i = from; i < to; ++i) {
         int32_t lo = e.start[i], hi = e.start[i + 1];
@@ -422,16 +425,17 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
         double v = std::max(0.0, e.y[i] + sigma[i] * (e.rhs[i] - s));
         e.y[i] = v;
         ys[i] += v;
-        if (!t && v != 0)
+        if (!shared && v != 0)
           for (int32_t k = lo; k < hi; ++k) aty[size_t(e.col[size_t(k)])] += e.coef[size_t(k)] * v;
       }
-    });
+    }, !shared);
+    summed = !shared;
     ++since;
     res.iterations = it;
     res.work += pass;
     if (it % kCheck != 0 && it != most) continue;
     res.work += 4 * pass;
-    if (t) transpose_times(e, e.y, aty, t);
+    if (!summed) transpose_times(e, e.y, aty, t), summed = true;
     // The current point and the average since the restart: the better
     // bound is kept, and the closer to optimal is the restart candidate.
     each(t, n, [&](size_t from, size_t to) {
