@@ -1,14 +1,13 @@
 // The team of threads: every chunk of every job runs once, with helpers
 // joining between and during jobs, absent or asleep; closing sends idle
-// helpers away; jobs asked to run alone stay on the owner; the pace finds
-// the fastest number of members; the engine's solves give the same bits
-// alone and on teams of 1, 2, 3 and 8; and a single giant group gives the
-// same answer, steps and bound on every thread count.
+// helpers away; jobs asked to run alone stay on the owner; the engine's
+// solves give the same bits alone and on teams of 1, 2, 3 and 8; and a
+// single giant group gives the same answer, steps and bound on every
+// thread count.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <chrono>
-#include <cmath>
 #include <random>
 #include <thread>
 
@@ -146,29 +145,6 @@ TEST(TeamThreads, AloneJobsRunOnTheOwner) {
     run(crew.team, by.size(), f, true);
     for (size_t i = 0; i < by.size(); ++i) ASSERT_EQ(by[i], owner) << job << " " << i;
   }
-}
-
-// The pace, fed made-up timings in which one level is fastest: it sees
-// every level within the first windows, wherever the fastest lies, and
-// then keeps to it but for its tries beside it.
-TEST(TeamThreads, ThePaceFindsAndKeepsTheFastestLevel) {
-  for (unsigned top : {1u, 3u, 5u})
-    for (unsigned fastest = 0; fastest <= top; ++fastest) {
-      Team::Pace p;
-      std::vector<int> windows(top + 1, 0);
-      unsigned level = team_detail::level_of(p, top);
-      for (unsigned job = 1; job < 200 * team_detail::kWindow; ++job) {
-        // Seconds per chunk: 1 at the fastest level, more the farther.
-        p.chunks += 10;
-        p.seconds += 10 * (1 + 0.5 * std::abs(int(level) - int(fastest)));
-        unsigned next = team_detail::level_of(p, top);
-        ASSERT_LE(next, top);
-        if (p.jobs == 0) ++windows[level];
-        level = next;
-      }
-      for (unsigned l = 0; l <= top; ++l) EXPECT_GT(windows[l] + (l == fastest), 0) << top << " " << l;
-      EXPECT_GE(windows[fastest], 140) << top << " " << fastest;
-    }
 }
 
 // What a root with its cuts and a few warm solves after it leave: every

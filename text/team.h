@@ -2,17 +2,15 @@
 // owner publishes a job, works on its chunks beside the helpers and
 // returns once every chunk is done. Threads join as helpers whenever they
 // come free and stay until the owner closes the team; an idle helper spins
-// a while on its core, then sleeps until the owner rings for a job that
-// counts on it. A job is cut into one range of chunks per member it takes,
-// each range's claims on a cache line of its own, so that from job to job
-// a chunk's data stays in one core's cache; a member that has done its
-// range takes what is left of the others'. How many members a job takes
-// follows the owner's timing of its jobs (the pace, below). Who runs a
-// chunk never changes what it computes, so a job whose chunks write their
-// own results gives the same bytes on any number of helpers, none
-// included. Cost per job: two clock reads, an atomic operation per chunk
-// on the member's own line, one per member on a shared one, and a wake-up
-// call only for a member asleep.
+// a while, then sleeps until the owner rings for a job that counts on it.
+// A job is cut into one range of chunks per member present, each range's
+// claims on a cache line of its own, so that from job to job a chunk's
+// data stays in one core's cache; a member that has done its range takes
+// what is left of the others'. Who runs a chunk never changes what it
+// computes, so a job whose chunks write their own results gives the same
+// bytes on any number of helpers, none included. Cost per job: an atomic
+// operation per chunk on the member's own line, one per member on a
+// shared one, and a wake-up call only for a member asleep.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace tri {
 
@@ -47,23 +46,9 @@ struct Team {
   std::atomic<unsigned> helpers{0};          // helpers that have joined
   std::atomic<bool> closed{false};
   std::array<Range, kSeats> range{};
-  // The owner's own: how many members its jobs take, from the seconds per
-  // chunk it saw at each level (2^level members; 0 not yet seen). On a
-  // busy machine a helper taken off its core mid-chunk holds up the whole
-  // job, so fewer members can be faster; the owner keeps to the fastest
-  // level seen and now and then tries its neighbours.
-  struct Pace {
-    unsigned level = ~0u;  // the current one; none yet
-    unsigned jobs = 0, windows = 0;
-    double chunks = 0, seconds = 0;
-    std::array<double, 9> rate{};
-  } pace;
 };
 
 namespace team_detail {
-
-constexpr unsigned kWindow = 256;  // jobs timed together at one level: a few of a solve's rounds
-constexpr unsigned kTry = 4;       // windows between tries of another level
 
 // How long an idle helper spins before it sleeps: longer than the owner's
 // usual gap between the jobs of one solve, so that a helper is on its core
@@ -75,6 +60,14 @@ inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
+}
+
+// A spinning member's turn: a pause, and now and then its core given up
+// to whoever else wants it, so that on a busy machine it does not keep a
+// member whose chunk the job waits for off its core.
+inline void idle(unsigned turn) {
+  pause();
+  if (turn % 64 == 0) std::this_thread::yield();
 }
 
 inline uint64_t pack(uint64_t g, size_t next, size_t end) {
@@ -105,65 +98,25 @@ inline size_t work(Team& t, uint64_t g, void* job, void (*call)(void*, size_t, s
   return done;
 }
 
-// The level at which the next jobs run, of 0 .. top: after each window
-// its seconds per chunk are blended into its level's, and the next window
-// runs at the highest level not yet seen, else at the fastest, or every
-// kTry-th at one beside it, in turn above and below.
-inline unsigned level_of(Team::Pace& p, unsigned top) {
-  if (p.level == ~0u) return p.level = top;
-  if (p.level > top) p.level = top;
-  if (++p.jobs < kWindow) return p.level;
-  double r = p.seconds / std::max(p.chunks, 1.0);
-  double& seen = p.rate[p.level];
-  seen = seen > 0 ? 0.5 * seen + 0.5 * r : r;
-  p.jobs = 0, p.chunks = 0, p.seconds = 0;
-  unsigned best = 0;
-  for (unsigned l = top + 1; l-- > 0;)
-    if (p.rate[l] == 0) return p.level = l;
-  for (unsigned l = 1; l <= top; ++l)
-    if (p.rate[l] < p.rate[best]) best = l;
-  if (++p.windows % kTry != 0) return p.level = best;
-  bool up = (p.windows / kTry) % 2 == 1;
-  unsigned next = up ? std::min(best + 1, top) : best == 0 ? 0 : best - 1;
-  if (next == best) next = up ? (best == 0 ? 0 : best - 1) : std::min(best + 1, top);
-  return p.level = next;
-}
-
-
 inline size_t present(const Team& t) {
   return std::min<size_t>({t.helpers.load(std::memory_order_relaxed) + size_t(1), t.seats, Team::kSeats});
 }
 
 }  // namespace team_detail
 
-// Whether the owner's next jobs are to take helpers: a caller with a
-// faster way of its own for one thread takes that when not.
-inline bool sharing(const Team& t) { return team_detail::present(t) >= 2 && t.pace.level != 0; }
+// Whether the owner's jobs would take helpers now: a caller with a faster
+// way of its own for one thread takes that when not.
+inline bool sharing(const Team& t) { return team_detail::present(t) >= 2; }
 
 // Runs f(i) for i = 0 .. count-1 on the owner and the helpers present, or
-// with alone on the owner only (timed as one), and returns when all are
-// done. Only the owner calls it.
+// with alone on the owner only, and returns when all are done. Only the
+// owner calls it.
 template <class F>
 void run(Team& t, size_t count, F& f, bool alone = false) {
   if (count == 0) return;
-  size_t present = team_detail::present(t);
-  if (present < 2 || count < 2) {
-    for (size_t i = 0; i < count; ++i) f(i);
-    return;
-  }
-  unsigned top = 0;
-  while (top + 1 < t.pace.rate.size() && (size_t(2) << top) <= present) ++top;
-  unsigned level = team_detail::level_of(t.pace, top);
-  size_t most = level == top ? present : size_t(1) << level;
-  unsigned parts = alone ? 1 : unsigned(std::min(most, count));
-  auto begin = std::chrono::steady_clock::now();
-  auto timed = [&] {
-    t.pace.chunks += double(count);
-    t.pace.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  };
+  unsigned parts = alone ? 1 : unsigned(std::min(team_detail::present(t), count));
   if (parts < 2) {
     for (size_t i = 0; i < count; ++i) f(i);
-    timed();
     return;
   }
   auto call = [](void* job, size_t from, size_t to) {
@@ -187,8 +140,7 @@ void run(Team& t, size_t count, F& f, bool alone = false) {
     r.bell.notify_one();
   }
   team_detail::work(t, g, &f, call, count, tasks, parts, 0);
-  while (t.left.load(std::memory_order_acquire) != 0) team_detail::pause();
-  timed();
+  for (unsigned turn = 1; t.left.load(std::memory_order_acquire) != 0; ++turn) team_detail::idle(turn);
 }
 
 // Helps the team with its jobs until it is closed, when it has a seat free.
@@ -213,7 +165,7 @@ inline void help(Team& t) {
       until = std::chrono::steady_clock::now() + team_detail::kSpin;
       continue;
     }
-    team_detail::pause();
+    team_detail::idle(turn);
     if (turn % 64 != 0 || std::chrono::steady_clock::now() < until) continue;
     // Marked asleep before the last look, so that an owner that publishes
     // after the look sees the mark and rings.
