@@ -93,7 +93,7 @@ TEST(TeamThreads, ASleepingHelperIsWokenForTheNextJob) {
   while (crew.team.helpers.load() < 1) std::this_thread::yield();
   std::thread::id owner = std::this_thread::get_id();
   for (int round = 0; round < 20; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(round % 2 ? 3 : 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 2 ? 10 : 0));
     std::atomic<bool> second{false};
     std::thread::id by;
     bool waited = true;

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -50,11 +49,13 @@ struct Team {
 
 namespace team_detail {
 
-// How long an idle helper spins before it sleeps: longer than the owner's
-// usual gap between the jobs of one solve, so that a helper is on its core
-// for the next one, and short against the gaps between solves, whose
-// spinning would take cores from other work.
-constexpr auto kSpin = std::chrono::microseconds(300);
+// The turns an idle helper spins before it sleeps (about a millisecond on
+// an idle machine, longer on a busy one, where its turns give the core up):
+// longer than the owner's usual gap between the jobs of one solve, so that
+// a helper is on its core for the next one without a wake-up call, and
+// short against the gaps between solves, whose spinning would take cores
+// from other work.
+constexpr unsigned kSpin = 1 << 14;
 
 inline void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -151,7 +152,6 @@ inline void help(Team& t) {
   if (seat >= t.seats || seat >= Team::kSeats) return;  // the team is full
   Team::Range& mine = t.range[seat];
   uint64_t done = 0;  // the last job looked at
-  auto until = std::chrono::steady_clock::now() + team_detail::kSpin;
   for (unsigned turn = 1; !t.closed.load(std::memory_order_acquire); ++turn) {
     uint64_t g = t.gen.load(std::memory_order_acquire);
     if (g != done) {
@@ -162,17 +162,18 @@ inline void help(Team& t) {
       auto call = t.call.load(std::memory_order_relaxed);
       size_t count = t.count.load(std::memory_order_relaxed), tasks = t.tasks.load(std::memory_order_relaxed);
       team_detail::work(t, g, job, call, count, tasks, parts, seat);
-      until = std::chrono::steady_clock::now() + team_detail::kSpin;
+      turn = 0;
       continue;
     }
     team_detail::idle(turn);
-    if (turn % 64 != 0 || std::chrono::steady_clock::now() < until) continue;
+    if (turn < team_detail::kSpin) continue;
     // Marked asleep before the last look, so that an owner that publishes
     // after the look sees the mark and rings.
     mine.asleep.store(true, std::memory_order_seq_cst);
     uint32_t b = mine.bell.load(std::memory_order_seq_cst);
     if (t.gen.load(std::memory_order_seq_cst) == done && !t.closed.load(std::memory_order_seq_cst)) mine.bell.wait(b);
     mine.asleep.store(false, std::memory_order_relaxed);
+    turn = 0;
   }
 }
 
