@@ -63,8 +63,8 @@ inline void pause() {
 #endif
 }
 
-// A spinning member's turn: a pause, and now and then its core given up
-// to whoever else wants it, so that on a busy machine it does not keep a
+// An idle helper's turn: a pause, and now and then its core given up to
+// whoever else wants it, so that on a busy machine it does not keep a
 // member whose chunk the job waits for off its core.
 inline void idle(unsigned turn) {
   pause();
@@ -141,7 +141,9 @@ void run(Team& t, size_t count, F& f, bool alone = false) {
     r.bell.notify_one();
   }
   team_detail::work(t, g, &f, call, count, tasks, parts, 0);
-  for (unsigned turn = 1; t.left.load(std::memory_order_acquire) != 0; ++turn) team_detail::idle(turn);
+  // The owner only pauses: it is the job's critical path, and a core
+  // given up on a busy machine can be gone for a whole time slice.
+  while (t.left.load(std::memory_order_acquire) != 0) team_detail::pause();
 }
 
 // Helps the team with its jobs until it is closed, when it has a seat free.
