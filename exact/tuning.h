@@ -231,6 +231,18 @@ struct ExactTuning {
   double precise_stall = 2;
   double precise_gap = 1e-7;
   int32_t precise_iterations = 20000;
+
+  // --- The engine's long solves (exact/engine.cpp) ---
+  // Rows from which a solve's restarts move the primal weight
+  // engine_long_follow of the way (on a log scale) to what the last stretch
+  // measured, not half, and come artificially only once a stretch reaches
+  // engine_long_restart of the iterations so far: along a long band or
+  // across a large region the prices settle slowly, and a weight that
+  // swings, or restarts that cut a stretch short, cost more iterations
+  // than they save; on a small group the usual rules settle it sooner.
+  size_t engine_long_from = 16384;
+  double engine_long_follow = 0.3;
+  double engine_long_restart = 0.6;
 };
 
 inline constexpr ExactTuning kTuning{};
