@@ -376,12 +376,8 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   res.value = e.x;
   std::vector<double> x0 = e.x, y0 = e.y;
   double kprev = kkt0;
-  // A large group's prices settle over many iterations: its weight
-  // follows each restart's measure less far, and its artificial restarts
-  // come later, so that a long stretch of progress runs on.
-  bool slow = m >= kTuning.engine_long_from;
-  double follow = slow ? kTuning.engine_long_follow : kFollow;
-  double artificial = slow ? kTuning.engine_long_restart : kArtificial;
+  double follow = stop.slow ? kTuning.engine_long_follow : kFollow;
+  double artificial = stop.slow ? kTuning.engine_long_restart : kArtificial;
   int32_t since = 0;
   int32_t most = stop.most;
   // Without a budget the bound is done once it can round up no further;
