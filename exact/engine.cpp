@@ -19,6 +19,7 @@ constexpr double kStep = 0.95;      // of the largest steps that converge
 constexpr double kRoom = 0.05;      // of the room below the budget, the gap a solve with one stops at
 constexpr double kFloor = 1e-3;     // and the least gap it asks for
 constexpr double kSufficient = 0.2, kNecessary = 0.8, kArtificial = 0.36;
+constexpr double kFollow = 0.5;     // how far the primal weight follows a restart's measure
 constexpr size_t kChunk = 1024;     // rows or cells a chunk of a pass
 
 size_t rows(const Engine& e) { return e.start.size() - 1; }
@@ -381,6 +382,8 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   res.value = e.x;
   std::vector<double> x0 = e.x, y0 = e.y;
   double kprev = kkt0;
+  double follow = stop.slow ? kTuning.engine_long_follow : kFollow;
+  double artificial = stop.slow ? kTuning.engine_long_restart : kArtificial;
   int32_t since = 0;
   int32_t most = stop.most;
   // Without a budget the bound is done once it can round up no further;
@@ -460,7 +463,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     // A bound close below the budget at the first look gets the longer
     // solve: the iterations often carry it past.
     if (it == kCheck && stop.longer > most && stop.above - res.lower < stop.near) most = stop.longer;
-    if (k <= kSufficient * kkt0 || (k <= kNecessary * kkt0 && k > kprev) || since >= kArtificial * it) {
+    if (k <= kSufficient * kkt0 || (k <= kNecessary * kkt0 && k > kprev) || since >= artificial * it) {
       if (average) {
         e.x = xa;
         e.y = ya;
@@ -470,7 +473,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
       // last restart.
       double dx = distance(e.x, x0, t), dy = distance(e.y, y0, t);
       if (dx > 1e-10 && dy > 1e-10) {
-        e.weight = std::exp(0.5 * std::log(dy / dx) + 0.5 * std::log(e.weight));
+        e.weight = std::exp(follow * std::log(dy / dx) + (1 - follow) * std::log(e.weight));
         e.weight = std::clamp(e.weight, 1e-3, 1e3);
         set_steps();
       }

@@ -53,6 +53,10 @@ struct EngineStop {
   // Without a budget, stop once the bound rounds up as far as a cover's
   // cost: the bound is then done, but not the fractions cuts are found from.
   bool rounded = true;
+  // The rows settle slowly (a long band, a wide region): the restarts
+  // move the primal weight less far and come artificially later
+  // (exact/tuning.h, the engine's long solves).
+  bool slow = false;
 };
 
 struct EngineResult {

@@ -97,6 +97,10 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
     stop.rounded = false;
     stop.most = std::min({iterations, kTuning.precise_iterations, r.most});
   }
+  // A large group with nearly every cell inside it: a long band or a wide
+  // region, whose prices settle over many iterations.
+  stop.slow = tri.size() >= kTuning.engine_long_from &&
+              double(tri.size()) >= kTuning.engine_long_density * double(status.size());
   r.reshaped = false;
   EngineResult e = engine_solve(r.engine, status, stop);
   r.price = std::move(e.price);

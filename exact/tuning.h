@@ -231,6 +231,22 @@ struct ExactTuning {
   double precise_stall = 2;
   double precise_gap = 1e-7;
   int32_t precise_iterations = 20000;
+
+  // --- The engine's long solves (exact/engine.cpp, EngineStop's slow) ---
+  // Triangles from which a group with at least engine_long_density
+  // triangles a cell (nearly every cell inside: a long band, a wide
+  // region) has its solves' restarts move the primal weight
+  // engine_long_follow of the way (on a log scale) to what the last stretch
+  // measured, not half, and come artificially only once a stretch reaches
+  // engine_long_restart of the iterations so far: there the prices settle
+  // over many iterations, and a weight that swings, or restarts that cut a
+  // stretch short, cost more than they save; a small group, or a tree of
+  // clusters or a narrow band (fewer triangles a cell), settles sooner
+  // under the usual rules.
+  size_t engine_long_from = 16384;
+  double engine_long_density = 1.7;
+  double engine_long_follow = 0.3;
+  double engine_long_restart = 0.6;
 };
 
 inline constexpr ExactTuning kTuning{};

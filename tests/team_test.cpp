@@ -192,12 +192,20 @@ void same_bits(const std::vector<double>& a, const std::vector<double>& b, const
 
 // Groups large enough to share their passes, full and with holes (whose
 // cuts and fixed cells leave rows of other lengths and a cover that may
-// fail): the same bits with no team and with 0, 1, 2 and 7 helpers.
+// fail), and a long band whose solves take the long rules of restarts:
+// the same bits with no team and with 0, 1, 2 and 7 helpers.
 TEST(TeamThreads, TheEngineGivesTheSameBitsOnEveryTeam) {
   std::mt19937 rng(71);
-  for (double keep : {1.0, 0.93, 0.8}) {
-    TriPatch p = tri_patch(rng, 64, 64, keep);
+  struct Shape {
+    int w, h;
+    double keep;
+  };
+  for (auto [w, h, keep] : {Shape{64, 64, 1.0}, Shape{64, 64, 0.93}, Shape{64, 64, 0.8}, Shape{600, 15, 1.0}}) {
+    TriPatch p = tri_patch(rng, w, h, keep);
     ASSERT_GE(p.tri.size(), kTuning.engine_team_from);
+    if (h < w) {
+      ASSERT_GE(p.tri.size(), kTuning.engine_long_from);
+    }
     Trace alone = trace(p, nullptr);
     for (unsigned helpers : {0u, 1u, 2u, 7u}) {
       Crew crew(helpers);
