@@ -49,6 +49,7 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
     if (status[c] == CellState::kDeleted || (status[c] == CellState::kOpen && r < 0)) total += r;
   }
   b.lower = round_up(total);
+  b.exact = total;
   if (exact) *exact = total;
   b.work += tri.size() + status.size();
   for (size_t c = 0; c < status.size(); ++c) {
@@ -272,6 +273,8 @@ int64_t smallest_class(const std::vector<std::array<int32_t, 3>>& tri, const std
 }
 
 }  // namespace
+
+void relax_add_cuts(Relaxation& r, std::vector<Cut>& cuts) { add_cuts(r, cuts); }
 
 bool relax_ready() { return true; }
 

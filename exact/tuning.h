@@ -231,6 +231,18 @@ struct ExactTuning {
   double precise_stall = 2;
   double precise_gap = 1e-7;
   int32_t precise_iterations = 20000;
+
+  // --- Cuts at a question (exact/asked_cuts.cpp) ---
+  // Rounds of odd-cycle cuts at a hard question's state before its close
+  // solve, the cuts per round and the iterations of each round's solve at
+  // most, and the group's cut rows at most as a share of its triangles: a
+  // question refuted by a lifted bound against the rounds' solves where it
+  // is not, and rows that slow every later solve.
+  int asked_cut_rounds = 8;
+  size_t asked_cuts = 2000;
+  int32_t asked_cut_iterations = 1500;
+  double asked_cut_rows = 0.25;
+  double asked_cut_whole = 0.02;
 };
 
 inline constexpr ExactTuning kTuning{};
