@@ -6,8 +6,8 @@
 // the budget plus one, a search from that state branches for 10^8 steps
 // and more; in a dense blob a round or two of cuts often lifts the bound
 // past the budget at once. A round costs a search for cuts (about the
-// cells' neighbourhoods per fractional cell) and a solve of a few
-// thousand iterations at most.
+// cells' neighbourhoods per fractional cell) and a solve of at most as
+// many iterations as the close solve before it.
 #include "exact/internal.h"
 
 #include <algorithm>
@@ -19,10 +19,15 @@ bool cuts_refute(Search& s, RelaxPoint& proof, double bound) {
   Relaxation& r = *s.relax;
   uint64_t pass = (g.tri.size() + g.pos.size()) / 2 + 1;
   size_t cap = size_t(double(g.tri.size()) * kTuning.asked_cut_rows);
+  // A bound well below the budget may need a long solve to pass it once
+  // the cuts are in (a band's partial row); one just short of it seldom
+  // passes it, whatever the solve's length.
+  int32_t iterations =
+      double(s.budget) - bound > kTuning.asked_cut_far ? kTuning.refute_iterations : kTuning.asked_cut_iterations;
   for (int round = 0; round < kTuning.asked_cut_rounds && r.cuts.size() < cap; ++round) {
     uint64_t left = s.limit > s.steps ? s.limit - s.steps : 0;
     int32_t most =
-        int32_t(std::min<uint64_t>(left / (kTuning.refute_share * pass), uint64_t(kTuning.asked_cut_iterations)));
+        int32_t(std::min<uint64_t>(left / (kTuning.refute_share * pass), uint64_t(iterations)));
     if (most <= 0) return false;
     // Fractions near 1 taken as 1 and those near 0 raised, as at the root,
     // but less: the cuts that lift a question's bound run through more
