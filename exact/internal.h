@@ -225,7 +225,8 @@ Found decide_by_witness(Search& s, std::vector<CellState>& witness);
 // last fractions in the current state and kept in it, bounds the state
 // past the budget; bound is that of its last solve, and proof the point
 // of the last solve that refuted a question, as for the close solve
-// (exact/witness.cpp). A round that lifts the bound too little ends them.
+// (exact/witness.cpp). A round that lifts the bound too little ends them,
+// and cuts that lifted it too little go again.
 bool cuts_refute(Search& s, RelaxPoint& proof, double bound);
 // A list within the budget that agrees with the decisions, rounded from
 // the relaxation's last fractions over the whole group, in out; false

@@ -276,6 +276,15 @@ int64_t smallest_class(const std::vector<std::array<int32_t, 3>>& tri, const std
 
 void relax_add_cuts(Relaxation& r, std::vector<Cut>& cuts) { add_cuts(r, cuts); }
 
+void relax_drop_cuts(Relaxation& r, size_t tris, size_t keep) {
+  if (keep >= r.cuts.size()) return;
+  std::vector<uint8_t> rows(tris + r.cuts.size(), 1);
+  std::fill(rows.begin() + std::ptrdiff_t(tris + keep), rows.end(), uint8_t(0));
+  keep_only(r, rows);
+  r.cuts.resize(keep);
+  if (r.price.size() > tris + keep) r.price.resize(tris + keep);
+}
+
 bool relax_ready() { return true; }
 
 bool relax_library() {

@@ -84,6 +84,10 @@ uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3
 // starts from the last point, the new rows unpriced.
 void relax_add_cuts(Relaxation& r, std::vector<Cut>& cuts);
 
+// Keeps the first keep cuts, and the prices of every row kept; the
+// triangles are tris rows.
+void relax_drop_cuts(Relaxation& r, size_t tris, size_t keep);
+
 }  // namespace tri
 
 namespace tri {

@@ -225,9 +225,9 @@ Found patch_search(Search& s, const PatchPrices& last, const std::vector<CellSta
 // group. Then a witness rounded over the whole group from the last
 // fractions, for a yes whose list differs from the witness far from c,
 // briefly, as it spares the close solve; the relaxation solved closely,
-// then with the cuts its fractions call for, and a search with the room
-// of its prices; the rounding again from its
-// fractions, at more length; and else a search from every cell, as the
+// and a search with the room of its prices; the relaxation with the cuts
+// its fractions call for; the rounding again from its fractions, at more
+// length; and else a search from every cell, as the
 // search within one group of many cells then takes fewer nodes.
 Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
           bool& near, bool& patched, RelaxPoint& proof, uint64_t& room_passes) {
@@ -269,7 +269,6 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
     return Found::kYes;
   double bound = 0;
   if (s.relax && bound_refutes(s, proof, bound)) return Found::kNo;
-  if (s.relax && cuts_refute(s, proof, bound)) return Found::kNo;
   if (s.relax) {
     // The close solve's prices, just short of the budget, and its fractions.
     Slack room;
@@ -280,6 +279,7 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
     undo_to(s, mark);
     if (!assign(s, c, kKept)) return Found::kNo;
   }
+  if (s.relax && cuts_refute(s, proof, bound)) return Found::kNo;
   if (s.relax && rebuild_witness(s, out)) return Found::kYes;
   // Following the witness wherever the question leaves it free finds a
   // list near it first: a yes then costs a dive, not a tree.

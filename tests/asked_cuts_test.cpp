@@ -1,7 +1,8 @@
 // Cuts found at a question's state (exact/asked_cuts.cpp) against every
 // list of small patches: each cut kept holds for every list, whatever
-// state it was found in, and a state they refute has no list within the
-// budget that agrees with it.
+// state it was found in, a state they refute has no list within the
+// budget that agrees with it, and cuts taken back leave the rows as they
+// were.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -53,6 +54,10 @@ TEST(AskedCuts, HoldForEveryListAndRefuteOnlyHopelessStates) {
     RelaxPoint proof;
     bool no = cuts_refute(s, proof, close.exact);
     cuts_seen += r.cuts.size() - root_cuts;
+    // Kept or taken back, the rows, their prices and the cuts stay in step.
+    ASSERT_GE(r.cuts.size(), root_cuts);
+    ASSERT_EQ(r.price.size(), p.tri.size() + r.cuts.size());
+    ASSERT_EQ(r.engine.rhs.size(), p.tri.size() + r.cuts.size());
     for (uint32_t mask : lists) {
       for (const Cut& cut : r.cuts) {
         int32_t left = 0;
