@@ -20,6 +20,8 @@
 //   witness.cpp    the second phase, the positions against a witness: swaps,
 //                  colour classes, repairs, the bound with a cell kept (on a
 //                  patch, relax.h's patch_bound, or whole), searches
+//   asked_cuts.cpp odd-cycle cuts found at a question's state, kept for
+//                  the later questions
 //   rebuild.cpp    a question's witness rounded over the whole group
 //   slack.cpp      the room a question's prices leave, and what it forces
 //                  (slack.h)
@@ -219,6 +221,13 @@ bool strip_answer(const Group& g, const ExactOptions& options, Outcome& o, std::
 // positions against a witness of the fewest cells, which ends as the answer.
 Found search(Search& s, std::vector<CellState>& out, size_t since);
 Found decide_by_witness(Search& s, std::vector<CellState>& witness);
+// Whether the relaxation, with odd-cycle cuts found in rounds from its
+// last fractions in the current state and kept in it, bounds the state
+// past the budget; bound is that of its last solve, and proof the point
+// of the last solve that refuted a question, as for the close solve
+// (exact/witness.cpp). A round that lifts the bound too little ends them,
+// and cuts that lifted it too little go again.
+bool cuts_refute(Search& s, RelaxPoint& proof, double bound);
 // A list within the budget that agrees with the decisions, rounded from
 // the relaxation's last fractions over the whole group, in out; false
 // when the rounding and its swaps, each within passes passes over the

@@ -49,6 +49,7 @@ RelaxBound bound_from_prices(const std::vector<std::array<int32_t, 3>>& tri, con
     if (status[c] == CellState::kDeleted || (status[c] == CellState::kOpen && r < 0)) total += r;
   }
   b.lower = round_up(total);
+  b.exact = total;
   if (exact) *exact = total;
   b.work += tri.size() + status.size();
   for (size_t c = 0; c < status.size(); ++c) {
@@ -276,6 +277,17 @@ int64_t smallest_class(const std::vector<std::array<int32_t, 3>>& tri, const std
 }
 
 }  // namespace
+
+void relax_add_cuts(Relaxation& r, std::vector<Cut>& cuts) { add_cuts(r, cuts); }
+
+void relax_drop_cuts(Relaxation& r, size_t tris, size_t keep) {
+  if (keep >= r.cuts.size()) return;
+  std::vector<uint8_t> rows(tris + r.cuts.size(), 1);
+  std::fill(rows.begin() + std::ptrdiff_t(tris + keep), rows.end(), uint8_t(0));
+  keep_only(r, rows);
+  r.cuts.resize(keep);
+  if (r.price.size() > tris + keep) r.price.resize(tris + keep);
+}
 
 bool relax_ready() { return true; }
 

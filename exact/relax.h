@@ -43,6 +43,7 @@ struct Relaxation {
 
 struct RelaxBound {
   int64_t lower = 0;         // every list within the fixed cells deletes at least this many
+  double exact = 0;          // lower before rounding up
   uint64_t work = 0;         // iterations and cells passed over, for the step count
   std::vector<int32_t> keep;  // open cells every list within the budget keeps
   std::vector<int32_t> del;   // and deletes
@@ -78,6 +79,14 @@ RelaxBound relax_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>&
 // the iterations.
 uint64_t relax_strengthen(Relaxation& r, const std::vector<std::array<int32_t, 3>>& tri,
                           const std::vector<int32_t>& first, const std::vector<int32_t>& list, bool precise = false);
+
+// Appends cuts as rows after the others (taken from cuts); the next solve
+// starts from the last point, the new rows unpriced.
+void relax_add_cuts(Relaxation& r, std::vector<Cut>& cuts);
+
+// Keeps the first keep cuts, and the prices of every row kept; the
+// triangles are tris rows.
+void relax_drop_cuts(Relaxation& r, size_t tris, size_t keep);
 
 }  // namespace tri
 

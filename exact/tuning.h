@@ -247,6 +247,26 @@ struct ExactTuning {
   double engine_long_density = 1.7;
   double engine_long_follow = 0.3;
   double engine_long_restart = 0.6;
+
+  // --- Cuts at a question (exact/asked_cuts.cpp) ---
+  // Rounds of odd-cycle cuts at a hard question's state after its close
+  // solve and the search with its room, the cuts per round, the iterations of each round's solve at
+  // most (refute_iterations where the close solve's bound fell more than
+  // asked_cut_far short of the budget), and the group's cut rows at most
+  // as a share of its triangles: a question refuted by a lifted bound
+  // against the rounds' solves where it is not, and rows that slow every
+  // later solve. A question's cuts stay only where they lifted its bound
+  // by asked_cut_keep: kept for the later questions, against rows that
+  // move every later solve's fractions and help none. For the search for
+  // cuts, fractions within asked_cut_whole of 1 are taken as 1 and those
+  // below it raised to it.
+  int asked_cut_rounds = 8;
+  size_t asked_cuts = 2000;
+  int32_t asked_cut_iterations = 1500;
+  double asked_cut_far = 0.05;
+  double asked_cut_keep = 0.05;
+  double asked_cut_rows = 0.25;
+  double asked_cut_whole = 0.02;
 };
 
 inline constexpr ExactTuning kTuning{};

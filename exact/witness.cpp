@@ -2,11 +2,12 @@
 // witness, a shortest list that agrees with the decisions so far. A cell
 // the witness keeps costs nothing; one it deletes is settled by a swap, a
 // colour class, a repair near it, the relaxation's bound with the cell
-// kept on a patch around it or on the whole group, a search bounded by
+// kept on a patch around it or on the whole group (with the odd-cycle
+// cuts its state calls for, exact/asked_cuts.cpp), a search bounded by
 // the room those prices leave (exact/slack.h), a witness rounded over the
 // whole group (exact/rebuild.cpp), or a branch and bound asking whether
 // it can be kept. At most three searches, one close solve of the
-// relaxation and two roundings per cell.
+// relaxation, its rounds of cuts and two roundings per cell.
 #include "exact/internal.h"
 
 #include <algorithm>
@@ -126,12 +127,13 @@ int class_for(Search& s, Classes& k, int32_t c) {
 // alike cells (the end of a band's partial row), and from the last proof
 // the next one is a few hundred iterations away, against tens of
 // thousands from the point the cheaper questions left. proof takes the
-// point of a solve that refutes.
-bool bound_refutes(Search& s, RelaxPoint& proof) {
+// point of a solve that refutes, and bound the solve's bound.
+bool bound_refutes(Search& s, RelaxPoint& proof, double& bound) {
   const Group& g = *s.g;
   uint64_t pass = (g.tri.size() + g.pos.size()) / 2 + 1;
   uint64_t left = s.limit > s.steps ? s.limit - s.steps : 0;
   int32_t most = int32_t(std::min<uint64_t>(left / (kTuning.refute_share * pass), uint64_t(kTuning.refute_iterations)));
+  bound = -1e300;
   if (most <= 0) return false;
   Relaxation& r = *s.relax;
   if (!proof.x.empty()) start_from(r, proof);
@@ -140,6 +142,7 @@ bool bound_refutes(Search& s, RelaxPoint& proof) {
   RelaxBound b = relax_bound(r, g.tri, s.status, s.budget, most);
   r.warm = warm, r.most = cap;
   s.steps += b.work;
+  bound = b.exact;
   if (b.lower <= s.budget) return false;
   proof = point_of(r);
   return true;
@@ -222,8 +225,9 @@ Found patch_search(Search& s, const PatchPrices& last, const std::vector<CellSta
 // group. Then a witness rounded over the whole group from the last
 // fractions, for a yes whose list differs from the witness far from c,
 // briefly, as it spares the close solve; the relaxation solved closely,
-// and a search with the room of its prices; the rounding again from its
-// fractions, at more length; and else a search from every cell, as the
+// and a search with the room of its prices; the relaxation with the cuts
+// its fractions call for; the rounding again from its fractions, at more
+// length; and else a search from every cell, as the
 // search within one group of many cells then takes fewer nodes.
 Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, std::vector<CellState>& out,
           bool& near, bool& patched, RelaxPoint& proof, uint64_t& room_passes) {
@@ -263,7 +267,8 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
   if (!assign(s, c, kKept)) return Found::kNo;
   if (s.relax && g.tri.size() >= kTuning.rebuild_first_from && rebuild_witness(s, out, kTuning.rebuild_first_passes))
     return Found::kYes;
-  if (s.relax && bound_refutes(s, proof)) return Found::kNo;
+  double bound = 0;
+  if (s.relax && bound_refutes(s, proof, bound)) return Found::kNo;
   if (s.relax) {
     // The close solve's prices, just short of the budget, and its fractions.
     Slack room;
@@ -274,6 +279,7 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
     undo_to(s, mark);
     if (!assign(s, c, kKept)) return Found::kNo;
   }
+  if (s.relax && cuts_refute(s, proof, bound)) return Found::kNo;
   if (s.relax && rebuild_witness(s, out)) return Found::kYes;
   // Following the witness wherever the question leaves it free finds a
   // list near it first: a yes then costs a dive, not a tree.
