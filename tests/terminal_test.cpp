@@ -19,8 +19,9 @@
 
 namespace {
 
-// What fd gives for ms milliseconds, or until it is closed.
-std::string drain(int fd, int ms) {
+// What fd gives for ms milliseconds, or until it is closed, or (given
+// until) until that text has come.
+std::string drain(int fd, int ms, const std::string& until = "") {
   std::string out;
   char buf[4096];
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -31,6 +32,7 @@ std::string drain(int fd, int ms) {
     ssize_t got = read(fd, buf, sizeof buf);
     if (got <= 0) return out;
     out.append(buf, size_t(got));
+    if (!until.empty() && out.find(until) != std::string::npos) return out;
   }
 }
 
@@ -54,8 +56,9 @@ size_t times(const std::string& text, const std::string& what) {
 }
 
 // Runs solve_class with standard error on a terminal (or a pipe), and its
-// input cut in two, the second part three seconds after the first; or,
-// given a signal, sends that signal instead of the second part.
+// input cut in two, the second part once the progress line is up (into a pipe,
+// three seconds after the first); or, given a signal, sends that signal
+// instead of the second part.
 Slow run_slowly(bool terminal, int sig = 0) {
   int in[2], err[2] = {-1, -1}, master = -1;
   EXPECT_EQ(pipe(in), 0);
@@ -82,7 +85,9 @@ Slow run_slowly(bool terminal, int sig = 0) {
   if (!terminal) close(err[1]);
   Slow r;
   EXPECT_EQ(write(in[1], kFirst.data(), kFirst.size()), ssize_t(kFirst.size()));
-  r.seen = drain(from, 3000);
+  // On a terminal, until the line is up (on a loaded machine the program
+  // may start late); into a pipe, long past the two seconds it would take.
+  r.seen = terminal ? drain(from, 30000, "solve_class: reading") : drain(from, 3000);
   if (sig)
     kill(pid, sig);
   else
