@@ -248,6 +248,36 @@ TEST(Subsets, FullRegionsMatchTheOracle) {
   EXPECT_GT(compared, 40);
 }
 
+// Dense blobs, whose second phase asks most questions past the close
+// solve: the rounding over the whole group, the cuts at the question and
+// the search with the close solve's room settle them. The oracle's
+// positions wherever it answers, and the same answer with the relaxation
+// never, in both orders.
+TEST(Subsets, DenseBlobsMatchTheOracle) {
+  int compared = 0;
+  for (int cells : {60, 120, 240})
+    for (const char* density : {"0.8", "0.9", "0.95"})
+      for (int seed = 1; seed <= 3; ++seed)
+        for (const char* order : {"raster", "random"}) {
+          std::string args = "blob --cells " + std::to_string(cells) + " --density " + density + " --seed " +
+                             std::to_string(seed) + " --order " + order;
+          RunResult made = run_program("make_instance", "", args);
+          ASSERT_EQ(made.status, 0) << made.err;
+          std::vector<Cell> xy = parse_cells(made.out);
+          ExactResult got = exact_cover(xy, {.group_steps = 1'000'000'000, .relax = Relax::kAlways});
+          ASSERT_TRUE(got.solved) << args;
+          ExactResult plain = exact_cover(xy, {.group_steps = 1'000'000'000, .relax = Relax::kNever});
+          if (plain.solved) {
+            ASSERT_EQ(plain.positions, got.positions) << args;
+          }
+          oracle::OracleResult want = oracle::oracle_cover(xy, 20'000'000);
+          if (!want.solved) continue;
+          ++compared;
+          ASSERT_EQ(got.positions, want.positions) << args;
+        }
+  EXPECT_GT(compared, 30);
+}
+
 // The split bound only proves and decides what every list of the fewest
 // would: with it and without it, the same positions, on bands of several
 // widths, rings, blobs, trees and far instances large enough to use it and
