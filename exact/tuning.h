@@ -276,6 +276,8 @@ struct ExactTuning {
   // yes along a band found in a table of a few thousand states a cell
   // against the look at a window too wide where bands cross.
   std::array<std::pair<int32_t, uint64_t>, 3> local_windows = {{{200, 256}, {600, 8192}, {1500, 16384}}};
+  // A question's windows' steps at most in passes over the group.
+  uint64_t local_passes = 128;
 };
 
 inline constexpr ExactTuning kTuning{};

@@ -76,13 +76,17 @@ bool window_witness(Search& s, const std::vector<CellState>& witness, size_t mar
   k.touched.clear();
   note_near(s, witness, from);
   bool found = false;
+  uint64_t end = s.steps + kTuning.local_passes * (1 + g.tri.size());
   for (auto [size, per_cell] : kTuning.local_windows) {
     if (s.steps >= s.limit) break;
     uint64_t used = 0;
     window_of(k.w, g.tri, g.first, g.list, k.del, from, size_t(size), &k.free);
     used += 8 * k.w.reached.size();
-    int64_t change = solve_window(k.w, g.tri, g.first, g.list, k.del, s.budget - count, per_cell * uint64_t(size),
-                                  s.limit - s.steps, used, true);
+    // The question's windows together within a share of passes over the
+    // group: a narrow group (a tree) fits wide windows whose tables cost
+    // more than the question's later tries.
+    uint64_t cap = std::min(per_cell * uint64_t(size), end - std::min(end, s.steps));
+    int64_t change = solve_window(k.w, g.tri, g.first, g.list, k.del, s.budget - count, cap, s.limit - s.steps, used, true);
     s.steps += used;
     if (change == kRefused) continue;
     count += change;
