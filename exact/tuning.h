@@ -269,8 +269,9 @@ struct ExactTuning {
   double asked_cut_whole = 0.02;
 
   // --- A question's windows (exact/windowed.cpp) ---
-  // Triangles from which a group's questions try them.
-  size_t local_from = 4000;
+  // Triangles from which a group's questions try them: in a smaller
+  // group (a tree's) the later tries cost little more than the windows.
+  size_t local_from = 6000;
   // The open cells of each window breadth first from a question's cell,
   // tried in turn, with the steps of its programme at most per cell: a
   // yes along a band found in a table of a few thousand states a cell
