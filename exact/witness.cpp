@@ -244,9 +244,11 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
     return Found::kNo;
   }
   // Where the questions are hard enough to pay for the windows: in a
-  // smaller group, or with the split's counts, the later tries cost less.
-  if (s.relax && g.tri.size() >= kTuning.local_from && window_witness(s, witness, mark, out))
-    return Found::kYes;
+  // smaller group, or with the split's counts, the later tries cost less;
+  // and where the group is no denser than a band or a blob with holes.
+  bool windows = s.relax && g.tri.size() >= kTuning.local_from &&
+                 double(g.tri.size()) <= kTuning.local_density * double(g.pos.size());
+  if (windows && window_witness(s, witness, mark, out)) return Found::kYes;
   if (!last.rows.empty()) {
     Found r = patch_search(s, last, witness, room_passes, out);
     if (s.steps > s.limit) return Found::kGaveUp;
