@@ -23,6 +23,8 @@
 //   asked_cuts.cpp odd-cycle cuts found at a question's state, kept for
 //                  the later questions
 //   rebuild.cpp    a question's witness rounded over the whole group
+//   windowed.cpp   a question's witness solved exactly on a window around
+//                  its cell
 //   slack.cpp      the room a question's prices leave, and what it forces
 //                  (slack.h)
 //   search.cpp     the public entry (search.h)
@@ -40,6 +42,7 @@
 #include "exact/cell_state.h"
 #include "exact/partition.h"
 #include "exact/relax.h"
+#include "exact/rounding.h"
 #include "exact/search.h"
 #include "exact/slack.h"
 #include "text/threads.h"
@@ -101,6 +104,15 @@ struct Repair {
   int32_t mark = 0;
 };
 
+// A question's windows' scratch (exact/windowed.cpp): per cell, near
+// the question only, its state in the list tried and whether it is open,
+// the cells so set; sized on first use.
+struct Windows {
+  Window w;
+  std::vector<uint8_t> del, free;
+  std::vector<int32_t> touched;
+};
+
 // A search in one group: the cells' states with what follows from them,
 // the budget and the steps, and each concern's own scratch.
 struct Search {
@@ -117,6 +129,7 @@ struct Search {
   Packing pack;
   Dominance dom;
   Repair repair;
+  Windows windows;
   HeldPrices held;              // the second phase's prices for its patches, when held
   Relaxation* relax = nullptr;  // the group's linear relaxation, when it is worth its cost
   // A list to follow: a cell the relaxation branches on first takes the
@@ -233,6 +246,12 @@ bool cuts_refute(Search& s, RelaxPoint& proof, double bound);
 // when the rounding and its swaps, each within passes passes over the
 // live triangles, reach none (which proves nothing).
 bool rebuild_witness(Search& s, std::vector<CellState>& out, uint64_t passes = kTuning.rebuild_passes);
+// A list within the budget that agrees with the decisions and differs
+// from the witness only in the decisions since trail position mark and in
+// a window of open cells around them, solved exactly, in out
+// (exact/windowed.cpp); false when no window of kTuning.local_windows is
+// narrow enough and reaches one (which proves nothing).
+bool window_witness(Search& s, const std::vector<CellState>& witness, size_t mark, std::vector<CellState>& out);
 
 // Solving one group (exact/policy.cpp): the fewest cells within limit
 // steps, best the shortest list found; and the whole group within

@@ -11,27 +11,37 @@ namespace tri {
 
 namespace {
 
-// One window: its cells, the triangles the cells outside leave it to hit
-// (their corners inside, repeated to three), and their lists per cell.
-struct Window {
-  std::vector<int32_t> cells, local, stamp, first, list;
-  std::vector<std::array<int32_t, 3>> tri;
-  std::vector<int32_t> seen;  // per triangle of the group: the window that took it
-  int32_t mark = 0;
-};
-
-// The window of up to size cells breadth first from c, and what it must
-// hit. O(its cells' triangles).
-void window_of(Window& w, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
-               const std::vector<int32_t>& list, const std::vector<uint8_t>& del, int32_t c, size_t size) {
+// The window of up to size cells breadth first from the cells of from
+// through every cell, only those free allows entering it (all of them
+// when null). O(its cells' triangles, and as many more passed through.)
+void reach(Window& w, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+           const std::vector<int32_t>& list, const std::vector<int32_t>& from, size_t size,
+           const std::vector<uint8_t>* free) {
   ++w.mark;
-  w.cells.assign(1, c);
-  w.stamp[size_t(c)] = w.mark;
-  for (size_t i = 0; i < w.cells.size() && w.cells.size() < size; ++i)
-    for (int32_t k = first[size_t(w.cells[i])]; k < first[size_t(w.cells[i]) + 1]; ++k)
-      for (int32_t u : tri[size_t(list[size_t(k)])])
-        if (w.stamp[size_t(u)] != w.mark && w.cells.size() < size) w.stamp[size_t(u)] = w.mark, w.cells.push_back(u);
-  for (size_t i = 0; i < w.cells.size(); ++i) w.local[size_t(w.cells[i])] = int32_t(i);
+  w.cells.clear();
+  w.reached.clear();
+  size_t most = from.size() + kPassedThrough * size;
+  auto take = [&](int32_t u) {
+    if (w.stamp[size_t(u)] == w.mark || w.cells.size() >= size || w.reached.size() >= most) return;
+    w.stamp[size_t(u)] = w.mark;
+    w.reached.push_back(u);
+    if (!free || (*free)[size_t(u)]) w.cells.push_back(u);
+  };
+  for (int32_t c : from) take(c);
+  for (size_t i = 0; i < w.reached.size() && w.cells.size() < size && w.reached.size() < most; ++i)
+    for (int32_t k = first[size_t(w.reached[i])]; k < first[size_t(w.reached[i]) + 1]; ++k)
+      for (int32_t u : tri[size_t(list[size_t(k)])]) take(u);
+}
+
+// What the window's cells must hit: the triangles the cells outside leave
+// them, with each cell's list. O(its cells' triangles).
+void fill(Window& w, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+          const std::vector<int32_t>& list, const std::vector<uint8_t>& del) {
+  ++w.mark;
+  for (size_t i = 0; i < w.cells.size(); ++i) {
+    w.stamp[size_t(w.cells[i])] = w.mark;
+    w.local[size_t(w.cells[i])] = int32_t(i);
+  }
   w.tri.clear();
   for (int32_t v : w.cells)
     for (int32_t k = first[size_t(v)]; k < first[size_t(v) + 1]; ++k) {
@@ -56,15 +66,53 @@ void window_of(Window& w, const std::vector<std::array<int32_t, 3>>& tri, const 
       if (j == 0 || (t[size_t(j)] != t[0] && (j == 1 || t[2] != t[1]))) ++w.first[size_t(t[size_t(j)]) + 1];
   for (size_t i = 0; i < w.cells.size(); ++i) w.first[i + 1] += w.first[i];
   w.list.resize(size_t(w.first.back()));
-  std::vector<int32_t> fill(w.first.begin(), w.first.end() - 1);
+  std::vector<int32_t> at(w.first.begin(), w.first.end() - 1);
   for (size_t t = 0; t < w.tri.size(); ++t) {
     const auto& u = w.tri[t];
     for (int j = 0; j < 3; ++j)
-      if (j == 0 || (u[size_t(j)] != u[0] && (j == 1 || u[2] != u[1]))) w.list[size_t(fill[size_t(u[size_t(j)])]++)] = int32_t(t);
+      if (j == 0 || (u[size_t(j)] != u[0] && (j == 1 || u[2] != u[1]))) w.list[size_t(at[size_t(u[size_t(j)])]++)] = int32_t(t);
   }
 }
 
 }  // namespace
+
+Window window_for(size_t cells, size_t triangles) {
+  Window w;
+  w.local.resize(cells), w.stamp.assign(cells, 0), w.seen.assign(triangles, 0);
+  return w;
+}
+
+void window_of(Window& w, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+               const std::vector<int32_t>& list, const std::vector<uint8_t>& del, const std::vector<int32_t>& from,
+               size_t size, const std::vector<uint8_t>* free) {
+  reach(w, tri, first, list, from, size, free);
+  fill(w, tri, first, list, del);
+}
+
+int64_t solve_window(Window& w, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                     const std::vector<int32_t>& list, std::vector<uint8_t>& del, int64_t spare, uint64_t cap,
+                     uint64_t most, uint64_t& used, bool narrow) {
+  fill(w, tri, first, list, del);
+  // A window that is no strip is refused after a look.
+  uint64_t left = std::min(most - std::min(most, used), cap);
+  StripResult r = narrow ? strip_ranked(w.tri, w.first, w.list, left) : strip_fewest(w.tri, w.first, w.list, left);
+  used += r.work;
+  if (!r.done) return kRefused;
+  int64_t inside = 0;
+  for (int32_t v : w.cells) inside += del[size_t(v)];
+  if (r.fewest > inside + spare) return kRefused;
+  for (size_t i = 0; i < w.cells.size(); ++i) del[size_t(w.cells[i])] = r.del[i];
+  return r.fewest - inside;
+}
+
+int64_t repair_window(Window& w, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
+                      const std::vector<int32_t>& list, std::vector<uint8_t>& del, const std::vector<int32_t>& from,
+                      size_t size, int64_t spare, uint64_t cap, uint64_t most, uint64_t& used,
+                      const std::vector<uint8_t>* free) {
+  reach(w, tri, first, list, from, size, free);
+  used += 8 * w.reached.size();
+  return solve_window(w, tri, first, list, del, spare, cap, most, used, false);
+}
 
 std::vector<uint8_t> round_cover(const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
                                  const std::vector<int32_t>& list, const std::vector<double>& x, int64_t target,
@@ -89,8 +137,8 @@ std::vector<uint8_t> round_cover(const std::vector<std::array<int32_t, 3>>& tri,
   }
   uint64_t used = 4 * (n + tri.size());
   int64_t count = std::count(del.begin(), del.end(), uint8_t(1));
-  Window w;
-  w.local.resize(n), w.stamp.assign(n, 0), w.seen.assign(tri.size(), 0);
+  Window w = window_for(n, tri.size());
+  std::vector<int32_t> from(1);
   size_t sizes = kTuning.window_cells.size();
   int64_t before = count;
   for (int round = 0; round < kTuning.window_rounds && count > target && used < most; ++round) {
@@ -102,19 +150,10 @@ std::vector<uint8_t> round_cover(const std::vector<std::array<int32_t, 3>>& tri,
     }
     size_t size = size_t(kTuning.window_cells[size_t(round) % sizes]);
     for (size_t c = 0; c < n && count > target && used < most; c += std::max<size_t>(1, size / 4)) {
-      window_of(w, tri, first, list, del, int32_t(c), size);
-      used += 8 * w.cells.size();
-      // A window that is no strip is refused after a look.
-      uint64_t share = std::min<uint64_t>(most - std::min(most, used), kTuning.window_steps * size);
-      StripResult r = strip_fewest(w.tri, w.first, w.list, share);
-      used += r.work;
-      if (!r.done) continue;
-      int64_t inside = 0;
-      for (int32_t v : w.cells) inside += del[size_t(v)];
-      if (r.fewest > inside) continue;
       // Taken when no longer: a list as short moved elsewhere opens other windows.
-      for (size_t i = 0; i < w.cells.size(); ++i) del[size_t(w.cells[i])] = r.del[i];
-      count += r.fewest - inside;
+      from[0] = int32_t(c);
+      int64_t change = repair_window(w, tri, first, list, del, from, size, 0, kTuning.window_steps * size, most, used);
+      if (change != kRefused) count += change;
     }
   }
   work += used;

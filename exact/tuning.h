@@ -267,6 +267,22 @@ struct ExactTuning {
   double asked_cut_keep = 0.05;
   double asked_cut_rows = 0.25;
   double asked_cut_whole = 0.02;
+
+  // --- A question's windows (exact/windowed.cpp) ---
+  // Triangles from which a group's questions try them: in a smaller
+  // group (a tree's) the later tries cost little more than the windows.
+  size_t local_from = 6000;
+  // Triangles a cell at most: a tree's clusters (about 1.65) fit wide
+  // windows that seldom answer, while bands (1.3 to 1.4) and blobs with
+  // holes (1.45) are answered by them.
+  double local_density = 1.5;
+  // The open cells of each window breadth first from a question's cell,
+  // tried in turn, with the steps of its programme at most per cell: a
+  // yes along a band found in a table of a few thousand states a cell
+  // against the look at a window too wide where bands cross.
+  std::array<std::pair<int32_t, uint64_t>, 3> local_windows = {{{200, 256}, {600, 8192}, {1500, 16384}}};
+  // A question's windows' steps at most in passes over the group.
+  uint64_t local_passes = 128;
 };
 
 inline constexpr ExactTuning kTuning{};

@@ -3,7 +3,8 @@
 // the witness keeps costs nothing; one it deletes is settled by a swap, a
 // colour class, a repair near it, the relaxation's bound with the cell
 // kept on a patch around it or on the whole group (with the odd-cycle
-// cuts its state calls for, exact/asked_cuts.cpp), a search bounded by
+// cuts its state calls for, exact/asked_cuts.cpp), a witness solved
+// exactly on windows around it (exact/windowed.cpp), a search bounded by
 // the room those prices leave (exact/slack.h), a witness rounded over the
 // whole group (exact/rebuild.cpp), or a branch and bound asking whether
 // it can be kept. At most three searches, one close solve of the
@@ -218,8 +219,10 @@ Found patch_search(Search& s, const PatchPrices& last, const std::vector<CellSta
 // near whether the search near the cells just decided settled it,
 // patched whether a patch did, proof the point of the last whole solve
 // that refuted a question, and room_passes the passes of the next search
-// with a patch's room. A patch of the relaxation first, and a search with
-// the room its prices leave; then dominance near the cells just decided,
+// with a patch's room. A patch of the relaxation first; then the witness
+// solved exactly on windows around the cell, for a yes whose list moves
+// the witness along a band (exact/windowed.cpp); a search with the room
+// the patch's prices leave; then dominance near the cells just decided,
 // which with the states already refuted settles a question along a band
 // or ring in a few steps, within the cost of a few passes over the
 // group. Then a witness rounded over the whole group from the last
@@ -240,6 +243,12 @@ Found ask(Search& s, std::vector<CellState>& witness, int32_t c, size_t mark, st
     patched = true;
     return Found::kNo;
   }
+  // Where the questions are hard enough to pay for the windows: in a
+  // smaller group, or with the split's counts, the later tries cost less;
+  // and where the group is no denser than a band or a blob with holes.
+  bool windows = s.relax && g.tri.size() >= kTuning.local_from &&
+                 double(g.tri.size()) <= kTuning.local_density * double(g.pos.size());
+  if (windows && window_witness(s, witness, mark, out)) return Found::kYes;
   if (!last.rows.empty()) {
     Found r = patch_search(s, last, witness, room_passes, out);
     if (s.steps > s.limit) return Found::kGaveUp;

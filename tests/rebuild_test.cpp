@@ -20,16 +20,8 @@ TEST(Rebuild, ListsHoldAndMostYesesAreFound) {
   for (int round = 0; round < 300; ++round) {
     TriPatch p = tri_patch(rng, 4, 5, 0.9);
     if (p.tri.empty()) continue;
-    std::vector<uint32_t> masks;
-    int fewest = p.cells + 1;
-    for (uint32_t mask = 0; mask < (1u << p.cells); ++mask) {
-      bool ok = true;
-      for (const auto& t : p.tri) ok = ok && (((mask >> t[0]) | (mask >> t[1]) | (mask >> t[2])) & 1);
-      if (!ok) continue;
-      int n = __builtin_popcount(mask);
-      if (n < fewest) fewest = n, masks.clear();
-      if (n == fewest) masks.push_back(mask);
-    }
+    int fewest = 0;
+    std::vector<uint32_t> masks = fewest_masks(p, fewest);
     Group g = group_of(p);
     Relaxation r = make_relaxation(p.cells, p.tri);
     if (round % 2) relax_strengthen(r, p.tri, p.first, p.list);
@@ -61,17 +53,7 @@ TEST(Rebuild, ListsHoldAndMostYesesAreFound) {
     asked += yes;
     if (!got) continue;
     ++found;
-    int dels = 0;
-    for (int32_t u = 0; u < p.cells; ++u) {
-      dels += out[size_t(u)] == kDeleted;
-      if (s.status[size_t(u)] != kOpen) {
-        ASSERT_EQ(out[size_t(u)], s.status[size_t(u)]) << "round " << round;
-      }
-    }
-    ASSERT_LE(dels, fewest) << "round " << round;
-    for (const auto& t : p.tri)
-      ASSERT_TRUE(out[size_t(t[0])] == kDeleted || out[size_t(t[1])] == kDeleted || out[size_t(t[2])] == kDeleted)
-          << "round " << round;
+    ASSERT_TRUE(holds(p, s, out, fewest)) << "round " << round;
     strays += !follow;
   }
   EXPECT_GT(asked, 100);
