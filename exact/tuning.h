@@ -226,8 +226,9 @@ struct ExactTuning {
   // Only where the usual rounds lifted the bound by less than
   // precise_stall cells: where they lift it further (trees, dense blobs)
   // the fractions were close enough, and the close root lifts it little
-  // more at the cost of several roots.
-  uint64_t precise_after = 4;
+  // more at the cost of several roots. Twice, not more: on random bands
+  // the searches before it give up after that anyway.
+  uint64_t precise_after = 2;
   double precise_stall = 2;
   double precise_gap = 1e-7;
   int32_t precise_iterations = 20000;
