@@ -5,6 +5,7 @@
 #pragma once
 
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,21 @@ inline testing::AssertionResult holds(const TriPatch& p, const exact::Search& s,
     if (out[size_t(t[0])] != kDeleted && out[size_t(t[1])] != kDeleted && out[size_t(t[2])] != kDeleted)
       return testing::AssertionFailure() << "a triangle left at " << t[0];
   return testing::AssertionSuccess();
+}
+
+// Up to tries decisions at cells drawn at random: as the list want has
+// them when follow, else deleted one time in three. False when one
+// contradicts the decisions before it.
+inline bool decide_some(exact::Search& s, std::mt19937& rng, int32_t cells, uint32_t want, bool follow, int tries) {
+  using enum CellState;
+  bool ok = true;
+  for (int k = 0; k < tries && ok; ++k) {
+    int32_t c = int32_t(rng() % uint32_t(cells));
+    if (s.status[size_t(c)] != kOpen) continue;
+    bool del = follow ? (want >> c) & 1 : rng() % 3 == 0;
+    ok = assign(s, c, del ? kDeleted : kKept);
+  }
+  return ok;
 }
 
 }  // namespace tri

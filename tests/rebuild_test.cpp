@@ -30,13 +30,7 @@ TEST(Rebuild, ListsHoldAndMostYesesAreFound) {
     // answer is yes; the others decide at random.
     bool follow = round % 4 < 2;
     uint32_t want = masks[rng() % masks.size()];
-    bool ok = true;
-    for (int k = 0; k < 4 && ok; ++k) {
-      int32_t c = int32_t(rng() % uint32_t(p.cells));
-      if (s.status[size_t(c)] != kOpen) continue;
-      bool del = follow ? (want >> c) & 1 : rng() % 3 == 0;
-      ok = assign(s, c, del ? kDeleted : kKept);
-    }
+    bool ok = decide_some(s, rng, p.cells, want, follow, 4);
     int32_t c = int32_t(rng() % uint32_t(p.cells));
     if (!ok || s.status[size_t(c)] != kOpen || (follow && ((want >> c) & 1)) || !assign(s, c, kKept)) continue;
     relax_bound(r, p.tri, s.status, s.budget, 1 << 16);

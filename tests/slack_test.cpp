@@ -44,11 +44,7 @@ TEST(Slack, SearchWithTheRoomAgreesWithEveryList) {
     Relaxation r = make_relaxation(p.cells, p.tri);
     if (round % 3 == 0) relax_strengthen(r, p.tri, p.first, p.list);
     Search s = start_search(g, budget, UINT64_MAX, 0, round % 2 == 0, &r);
-    bool ok = true;
-    for (int k = 0; k < 4 && ok; ++k) {
-      int32_t c = int32_t(rng() % uint32_t(p.cells));
-      if (s.status[size_t(c)] == kOpen) ok = assign(s, c, rng() % 3 == 0 ? kDeleted : kKept);
-    }
+    bool ok = decide_some(s, rng, p.cells, 0, false, 4);
     if (!ok) continue;
     bool exists = false;
     for (uint32_t mask : lists) {

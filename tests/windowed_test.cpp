@@ -43,13 +43,7 @@ TEST(Windowed, YesExactlyWhereAListOfTheFewestAgrees) {
     // random; the witness is then the first list that agrees.
     bool follow = round % 2 == 0;
     uint32_t want = masks[rng() % masks.size()];
-    bool ok = true;
-    for (int k = 0; k < 5 && ok; ++k) {
-      int32_t c = int32_t(rng() % uint32_t(p.cells));
-      if (s.status[size_t(c)] != kOpen) continue;
-      bool del = follow ? (want >> c) & 1 : rng() % 3 == 0;
-      ok = assign(s, c, del ? kDeleted : kKept);
-    }
+    bool ok = decide_some(s, rng, p.cells, want, follow, 5);
     if (!ok) continue;
     auto w = std::find_if(masks.begin(), masks.end(), [&](uint32_t m) { return agrees(s, m); });
     if (w == masks.end()) continue;
