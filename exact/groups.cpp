@@ -102,6 +102,7 @@ void sweep_if_better(Group& g, const std::vector<Cell>& xy) {
 // their own, in g's order of positions.
 Group sub_group(const Group& g, const std::vector<int32_t>& cells, const std::vector<int32_t>& tris) {
   Group h;
+  h.xy = g.xy;
   std::unordered_map<int32_t, int32_t> local;
   std::vector<int32_t> sorted = cells;
   std::sort(sorted.begin(), sorted.end());
@@ -161,6 +162,7 @@ std::vector<Group> make_groups(const std::vector<Cell>& xy, unsigned threads) {
   // own groups into local.
   on_threads(threads, groups.size(), [&](size_t i) {
     Group& g = groups[i];
+    g.xy = &xy;
     // Local cells by descending position.
     std::vector<int32_t> cells;
     for (const auto& t : g.tri)

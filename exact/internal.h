@@ -59,6 +59,7 @@ struct Group {
   std::vector<std::array<int32_t, 3>> tri;
   std::vector<int32_t> first, list;  // the triangles of cell c: list[first[c] .. first[c + 1])
   std::vector<int32_t> order;        // the triangles in the order the packing takes them
+  const std::vector<Cell>* xy = nullptr;  // the instance's cells by position, where known
 };
 
 // What is left of a search, as far as the rest of it can tell: the

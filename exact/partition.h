@@ -30,6 +30,7 @@ struct Split {
   std::vector<int32_t> first, cells;  // the cells of part p: cells[first[p] .. first[p + 1])
   std::vector<int32_t> tfirst, tris;  // its own triangles, in the packing's order
   int64_t lower = -1;                 // the sum of fewest; -1 when a rest was not counted
+  bool slabs = false;                 // by slab_split
   uint64_t work = 0;                  // steps, the rest's counts included
 };
 
@@ -47,6 +48,21 @@ using CountRest = std::function<int32_t(const std::vector<int32_t>& cells, const
 Split split_of(int32_t n, const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& first,
                const std::vector<int32_t>& list, const std::vector<int32_t>& order,
                const std::vector<int32_t>& packed, int radius, const CountRest& count, uint64_t limit);
+
+// The split by slabs: the lines of one lattice direction (line[c] numbers
+// cell c's, from 0; a triangle lies across two neighbouring lines) cut
+// into runs of consecutive lines, each run one line wide (its cells share
+// no triangle) or as wide as one of widths, each counted exactly by the
+// strip's programme along it, the runs chosen for the largest sum. Along
+// a band whose ends each leave a cell or two over, only runs across it
+// carry those cells' share from end to end, where a packing or a
+// relaxation would have to be exact over the whole band. Refused (lower
+// -1) where even the runs' smallest colour classes (cls[c] is cell c's)
+// sum to less than target, or past limit steps. O(cells * widths), plus
+// the programmes, a small table each for a run across a band.
+Split slab_split(const std::vector<int32_t>& line, const std::vector<uint8_t>& cls,
+                 const std::vector<std::array<int32_t, 3>>& tri, const std::vector<int32_t>& order,
+                 const std::vector<int>& widths, int64_t target, uint64_t limit);
 
 // What a search within exactly the sum keeps per part: the deletions made
 // so far, and the larger parts changed since they were last bounded.

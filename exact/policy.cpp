@@ -140,7 +140,14 @@ bool solve_split(const Group& g, uint64_t limit, size_t memo_from, std::vector<i
   if (sp.lower != size) return false;
   std::vector<CellState> best(g.pos.size());
   for (size_t c = 0; c < g.pos.size(); ++c) best[c] = g.cls[c] == smallest ? kDeleted : kOpen;
-  Search s = start_search(g, size, limit, used, g.tri.size() >= memo_from);
+  // Within slabs a question's forced decisions run the length of its slab
+  // at every node: the refuted states are too many to pay for keeping, and
+  // the search from every cell settles the questions sooner than the
+  // remembered states do near the cell. Where the slabs' counts bound the
+  // questions too loosely (a band far wider than its slabs), the search
+  // with the relaxation is sooner: they get a share of the steps first.
+  uint64_t cap = sp.slabs ? std::min(limit, used + kTuning.slab_trial_passes * (1 + g.tri.size())) : limit;
+  Search s = start_search(g, size, cap, used, g.tri.size() >= memo_from && !sp.slabs);
   SplitCount sc = split_count(sp);
   s.split = &sc;
   // A part that needs no cell keeps all of them.

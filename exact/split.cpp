@@ -5,6 +5,7 @@
 #include "exact/internal.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tri::exact {
 
@@ -45,11 +46,40 @@ int32_t split_pick(Search& s, size_t since, bool& ok) {
   return best;
 }
 
+namespace {
+
+// The slabs' split with the largest sum over the three lattice directions,
+// stopping at target; within slab_passes passes over the group, added to
+// used. Its lower is -1 without the cells' places or within the work.
+Split best_slabs(const Group& g, int32_t target, uint64_t limit, uint64_t& used) {
+  Split best;
+  if (!g.xy) return best;
+  uint64_t most = used + std::min(limit, kTuning.slab_passes * (1 + g.tri.size()));
+  std::vector<int> widths(kTuning.slab_widths.begin(), kTuning.slab_widths.end());
+  std::vector<int32_t> line(g.pos.size());
+  for (int axis = 0; axis < 3 && best.lower < target && used < most; ++axis) {
+    auto at = [&](size_t c) {
+      const Cell& p = (*g.xy)[size_t(g.pos[c])];
+      return axis == 0 ? int64_t(p.x) : axis == 1 ? int64_t(p.y) : int64_t(p.x) + p.y;
+    };
+    int64_t least = INT64_MAX;
+    for (size_t c = 0; c < g.pos.size(); ++c) least = std::min(least, at(c));
+    for (size_t c = 0; c < g.pos.size(); ++c) line[c] = int32_t(at(c) - least);
+    Split sp = slab_split(line, g.cls, g.tri, g.order, widths, target, most - used);
+    used += sp.work + 2 * g.pos.size();
+    if (sp.lower > best.lower) best = std::move(sp);
+  }
+  return best;
+}
+
+}  // namespace
+
 // The split of the group with the largest sum, which stops at the
 // smallest colour class: the packing itself where it reaches the class,
 // else the packing with a rest around the cells it leaves out, a few
-// triangles wide. Adds the work to used, within a few dozen passes over
-// the group; its lower is -1 when no rest was counted.
+// triangles wide, else slabs of lines across a band. Adds the work to
+// used, within a few dozen passes over the group and the slabs' own; its
+// lower is -1 when no rest was counted.
 Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
   int32_t size = 0;
   smallest_class(g, size);
@@ -77,6 +107,10 @@ Split best_split(const Group& g, uint64_t limit, uint64_t& used) {
     used += sp.work;
     if (sp.lower > best.lower) best = std::move(sp);
     if (best.lower == size) break;
+  }
+  if (best.lower < size) {
+    Split sl = best_slabs(g, size, limit, used);
+    if (sl.lower > best.lower) best = std::move(sl);
   }
   return best;
 }

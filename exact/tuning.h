@@ -103,6 +103,17 @@ struct ExactTuning {
   // The rests' widths in triangles, tried in turn until the sum reaches
   // the smallest colour class.
   std::array<int, 3> rest_radii = {2, 3, 1};
+  // The slabs' widths in lines besides one (exact/partition.h's
+  // slab_split): wider slabs count more triangles, at a table twice or
+  // four times as large per line.
+  std::array<int, 2> slab_widths = {2, 3};
+  // Their work at most, in passes over the group: about 80 along a band.
+  // Then the passes of the positions within their sum, at most, before the
+  // group is solved as without them: a band the slabs settle at once
+  // (rows of 10^6 cells in 120) against the time lost on one they bound
+  // too loosely.
+  uint64_t slab_passes = 200;
+  uint64_t slab_trial_passes = 1000;
 
   // --- The second phase, against the witness ---
   // Triangles around a question's cell that a repair may change, and the

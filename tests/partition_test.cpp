@@ -72,6 +72,64 @@ Split split_at(const Plain& p, int radius) {
   return split_of(int32_t(p.cells.size()), p.tri, p.first, p.list, p.order, p.packed, radius, count, 1u << 30);
 }
 
+// Each cell's line along one lattice axis, from 0, and its colour class.
+std::vector<int32_t> lines_of(const Plain& p, int axis) {
+  std::vector<int32_t> line;
+  for (Cell c : p.cells) line.push_back(axis == 0 ? c.x : axis == 1 ? c.y : c.x + c.y);
+  int32_t least = line.empty() ? 0 : *std::min_element(line.begin(), line.end());
+  for (int32_t& l : line) l -= least;
+  return line;
+}
+
+std::vector<uint8_t> classes_of(const Plain& p) {
+  std::vector<uint8_t> cls;
+  for (Cell c : p.cells) cls.push_back(uint8_t(color_class(c)));
+  return cls;
+}
+
+Split slabs_of(const Plain& p, int axis, int64_t target = 0, uint64_t limit = 1u << 30) {
+  return slab_split(lines_of(p, axis), classes_of(p), p.tri, p.order, {2, 3}, target, limit);
+}
+
+// The plain sum: every cut of the lines into runs of one to three, each
+// run's fewest by the exact search on its cells alone.
+int64_t plain_slab_sum(const Plain& p, int axis) {
+  std::vector<int32_t> line = lines_of(p, axis);
+  int32_t L = line.empty() ? 0 : *std::max_element(line.begin(), line.end()) + 1;
+  std::vector<int64_t> best(size_t(L) + 1, 0);
+  for (int32_t b = 1; b <= L; ++b) {
+    best[size_t(b)] = best[size_t(b) - 1];
+    for (int32_t w = 2; w <= 3 && w <= b; ++w) {
+      std::vector<int32_t> cells;
+      for (size_t c = 0; c < line.size(); ++c)
+        if (line[c] >= b - w && line[c] < b) cells.push_back(int32_t(c));
+      best[size_t(b)] = std::max(best[size_t(b)], best[size_t(b - w)] + fewest_of(p, cells));
+    }
+  }
+  return best[size_t(L)];
+}
+
+// Whether every cell lies in one part, the parts' fewest sum to the
+// bound, and, where the bound meets the answer, it deletes exactly the
+// fewest of each part.
+void expect_parts(const Plain& p, const std::vector<Cell>& xy, const Split& sp, const ExactResult& best, int& met) {
+  int64_t sum = 0;
+  for (size_t q = 0; q + 1 < sp.first.size(); ++q) {
+    sum += sp.fewest[q];
+    for (int32_t k = sp.first[q]; k < sp.first[q + 1]; ++k) ASSERT_EQ(sp.part[size_t(sp.cells[size_t(k)])], int32_t(q));
+  }
+  ASSERT_EQ(sp.cells.size(), p.cells.size());
+  ASSERT_EQ(sum, sp.lower);
+  ASSERT_LE(sp.lower, int64_t(best.positions.size()));
+  if (sp.lower != int64_t(best.positions.size())) return;
+  ++met;
+  std::vector<int32_t> in(sp.fewest.size(), 0);
+  std::map<std::pair<int, int>, int32_t> id;
+  for (size_t c = 0; c < p.cells.size(); ++c) id[{p.cells[c].x, p.cells[c].y}] = int32_t(c);
+  for (int32_t k : best.positions) ++in[size_t(sp.part[size_t(id[{xy[size_t(k)].x, xy[size_t(k)].y}])])];
+  ASSERT_EQ(in, sp.fewest);
+}
+
 TEST(Split, TheTrianglesAreTheLatticeOnes) {
   std::mt19937 rng(41);
   for (int round = 0; round < 200; ++round) {
@@ -92,26 +150,57 @@ TEST(Split, BoundsEveryList) {
     for (int radius = 0; radius <= 3; ++radius) {
       Split sp = split_at(p, radius);
       ASSERT_GE(sp.lower, 0);
-      ASSERT_LE(sp.lower, int64_t(best.positions.size()));
-      // Every cell in one part, and the sum is the sum.
-      int64_t sum = 0;
-      for (size_t q = 0; q + 1 < sp.first.size(); ++q) {
-        sum += sp.fewest[q];
-        for (int32_t k = sp.first[q]; k < sp.first[q + 1]; ++k) ASSERT_EQ(sp.part[size_t(sp.cells[size_t(k)])], int32_t(q));
-      }
-      ASSERT_EQ(sp.cells.size(), p.cells.size());
-      ASSERT_EQ(sum, sp.lower);
-      if (sp.lower != int64_t(best.positions.size())) continue;
-      // Met: the answer deletes exactly the fewest of each part.
-      ++met;
-      std::vector<int32_t> in(sp.fewest.size(), 0);
-      std::map<std::pair<int, int>, int32_t> id;
-      for (size_t c = 0; c < p.cells.size(); ++c) id[{p.cells[c].x, p.cells[c].y}] = int32_t(c);
-      for (int32_t k : best.positions) ++in[size_t(sp.part[size_t(id[{xy[size_t(k)].x, xy[size_t(k)].y}])])];
-      ASSERT_EQ(in, sp.fewest);
+      expect_parts(p, xy, sp, best, met);
     }
   }
   EXPECT_GT(met, 200);
+}
+
+TEST(Slabs, MatchThePlainSumAndBoundEveryList) {
+  std::mt19937 rng(53);
+  int met = 0;
+  for (int round = 0; round < 150; ++round) {
+    int side = 4 + int(rng() % 6);
+    std::vector<Cell> xy = random_cells(rng, size_t(side * side) * (5 + rng() % 6) / 10, {side, side, 0, 0});
+    Plain p = plain_of(xy);
+    ExactResult best = exact_cover(xy, {.group_steps = 1u << 30});
+    ASSERT_TRUE(best.solved);
+    for (int axis = 0; axis < 3; ++axis) {
+      Split sp = slabs_of(p, axis);
+      ASSERT_TRUE(sp.slabs);
+      ASSERT_EQ(sp.lower, plain_slab_sum(p, axis)) << "round " << round << " axis " << axis;
+      expect_parts(p, xy, sp, best, met);
+    }
+  }
+  EXPECT_GT(met, 50);
+}
+
+// Rows with a ragged first and last row, each leaving two cells over:
+// slabs across the rows meet the fewest, where slabs along them fall
+// short.
+TEST(Slabs, CarryARaggedBandsShareFromEndToEnd) {
+  const int W = 30, H = 20, first = 17, last = 11;
+  std::vector<Cell> xy;
+  for (int x = W - first; x < W; ++x) xy.push_back({x, 0});
+  for (int y = 1; y <= H; ++y)
+    for (int x = 0; x < W; ++x) xy.push_back({x, y});
+  for (int x = 0; x < last; ++x) xy.push_back({x, H + 1});
+  Plain p = plain_of(xy);
+  ExactResult best = exact_cover(xy, {.group_steps = 1u << 30});
+  ASSERT_TRUE(best.solved);
+  int64_t fewest = int64_t(best.positions.size());
+  EXPECT_EQ(slabs_of(p, 0).lower, fewest);
+  EXPECT_LT(slabs_of(p, 1).lower, fewest);
+}
+
+TEST(Slabs, RefusedBelowTheTargetOrPastTheWork) {
+  std::vector<Cell> xy;
+  for (int x = 0; x < 9; ++x)
+    for (int y = 0; y < 6; ++y) xy.push_back({x, y});
+  Plain p = plain_of(xy);
+  ASSERT_EQ(slabs_of(p, 0).lower, 18);
+  EXPECT_EQ(slabs_of(p, 0, 19).lower, -1);  // above every run's colour classes
+  EXPECT_EQ(slabs_of(p, 0, 18, 100).lower, -1);
 }
 
 // A rest not counted within its steps leaves no bound.
