@@ -130,6 +130,22 @@ void expect_parts(const Plain& p, const std::vector<Cell>& xy, const Split& sp, 
   ASSERT_EQ(in, sp.fewest);
 }
 
+// A random patch of side 4 to 9, each position drawn with a density of
+// 0.5 up to 0.5 + (densities - 1) / 10, and its answer.
+struct Patch {
+  std::vector<Cell> xy;
+  Plain p;
+  ExactResult best;
+};
+
+Patch random_patch(std::mt19937& rng, unsigned densities) {
+  int side = 4 + int(rng() % 6);
+  std::vector<Cell> xy = random_cells(rng, size_t(side * side) * (5 + rng() % densities) / 10, {side, side, 0, 0});
+  Plain p = plain_of(xy);
+  ExactResult best = exact_cover(xy, {.group_steps = 1u << 30});
+  return {std::move(xy), std::move(p), std::move(best)};
+}
+
 TEST(Split, TheTrianglesAreTheLatticeOnes) {
   std::mt19937 rng(41);
   for (int round = 0; round < 200; ++round) {
@@ -142,10 +158,7 @@ TEST(Split, BoundsEveryList) {
   std::mt19937 rng(43);
   int met = 0;
   for (int round = 0; round < 400; ++round) {
-    int side = 4 + int(rng() % 6);
-    std::vector<Cell> xy = random_cells(rng, size_t(side * side) * (5 + rng() % 5) / 10, {side, side, 0, 0});
-    Plain p = plain_of(xy);
-    ExactResult best = exact_cover(xy, {.group_steps = 1u << 30});
+    auto [xy, p, best] = random_patch(rng, 5);
     ASSERT_TRUE(best.solved);
     for (int radius = 0; radius <= 3; ++radius) {
       Split sp = split_at(p, radius);
@@ -160,10 +173,7 @@ TEST(Slabs, MatchThePlainSumAndBoundEveryList) {
   std::mt19937 rng(53);
   int met = 0;
   for (int round = 0; round < 150; ++round) {
-    int side = 4 + int(rng() % 6);
-    std::vector<Cell> xy = random_cells(rng, size_t(side * side) * (5 + rng() % 6) / 10, {side, side, 0, 0});
-    Plain p = plain_of(xy);
-    ExactResult best = exact_cover(xy, {.group_steps = 1u << 30});
+    auto [xy, p, best] = random_patch(rng, 6);
     ASSERT_TRUE(best.solved);
     for (int axis = 0; axis < 3; ++axis) {
       Split sp = slabs_of(p, axis);
