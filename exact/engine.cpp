@@ -164,14 +164,28 @@ void transpose_times(const Engine& e, const std::vector<double>& y, std::vector<
     return;
   }
   std::fill(out.begin(), out.end(), 0.0);
-  for (size_t i = 0; i < rows(e); ++i) {
+  for (size_t i = 0; i < size_t(e.plain); ++i) {
+    double v = y[i];
+    if (v == 0) continue;
+    const int32_t* c = &e.col[3 * i];
+    out[size_t(c[0])] += v, out[size_t(c[1])] += v, out[size_t(c[2])] += v;
+  }
+  for (size_t i = size_t(e.plain); i < rows(e); ++i) {
     double v = y[i];
     if (v == 0) continue;
     for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k) out[size_t(e.col[size_t(k)])] += e.coef[size_t(k)] * v;
   }
 }
 
+// Row i's entries times x; a sum that differs from the plain one only in
+// the sign of a zero, which its callers subtract from the right side.
 double row_times(const Engine& e, size_t i, const std::vector<double>& x) {
+  if (i < size_t(e.plain)) {
+    const int32_t* c = &e.col[3 * i];
+    double s = x[size_t(c[0])];
+    s += x[size_t(c[1])];
+    return s + x[size_t(c[2])];
+  }
   double s = 0;
   for (int32_t k = e.start[i]; k < e.start[i + 1]; ++k) s += e.coef[size_t(k)] * x[size_t(e.col[size_t(k)])];
   return s;
@@ -298,6 +312,7 @@ void add_row(Engine& e, const int32_t* cells, const double* coef, int32_t size, 
   e.rhs.push_back(rhs);
   e.y.push_back(0.0);
   for (int32_t k = 0; k < size; ++k) e.negative |= coef[k] < 0;
+  if (size_t(e.plain) + 1 == rows(e) && size == 3 && coef[0] == 1 && coef[1] == 1 && coef[2] == 1) ++e.plain;
   e.outer.clear();
   e.cfirst.clear();
 }
@@ -422,7 +437,20 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
     });
     if (!shared) std::fill(aty.begin(), aty.end(), 0.0);
     each(t, m, [&](size_t from, size_t to) {
-      for (size_t i = from; i < to; ++i) {
+      // A triangle's row without the loop over its entries: the same sums,
+      // as its coefficients are 1.
+      size_t mid = std::clamp(size_t(e.plain), from, to);
+      for (size_t i = from; i < mid; ++i) {
+        const int32_t* c = &e.col[3 * i];
+        double s = xn[size_t(c[0])];
+        s += xn[size_t(c[1])];
+        s += xn[size_t(c[2])];
+        double v = std::max(0.0, e.y[i] + sigma[i] * (e.rhs[i] - s));
+        e.y[i] = v;
+        ys[i] += v;
+        if (!shared && v != 0) aty[size_t(c[0])] += v, aty[size_t(c[1])] += v, aty[size_t(c[2])] += v;
+      }
+      for (size_t i = mid; i < to; ++i) {
         int32_t lo = e.start[i], hi = e.start[i + 1];
         double s = 0;
         for (int32_t k = lo; k < hi; ++k) s += e.coef[size_t(k)] * xn[size_t(e.col[size_t(k)])];

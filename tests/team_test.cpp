@@ -1,7 +1,8 @@
 // The team of threads: every chunk of every job runs once, with helpers
 // joining between and during jobs, absent or asleep; closing sends idle
 // helpers away; jobs asked to run alone stay on the owner; the engine's
-// solves give the same bits alone and on teams of 1, 2, 3 and 8; and a
+// solves give the same bits alone and on teams of 1, 2, 3 and 8, and
+// with the triangles' rows in the plain loop; and a
 // single giant group gives the same answer, steps and bound on every
 // thread count.
 #include <gtest/gtest.h>
@@ -219,6 +220,43 @@ TEST(TeamThreads, TheEngineGivesTheSameBitsOnEveryTeam) {
       same_bits(t.value, alone.value, "value", helpers);
       same_bits(t.x, alone.x, "x", helpers);
       same_bits(t.y, alone.y, "y", helpers);
+    }
+  }
+}
+
+// The triangles' rows run by a loop of their own, without the loop over
+// entries and the products by 1: after a root with its cuts, warm solves
+// give the same bits as the engine with every row taken by the plain
+// loop, alone and on a team of three.
+TEST(TeamThreads, TheTrianglesOwnLoopGivesThePlainLoopsBits) {
+  std::mt19937 rng(79);
+  for (double keep : {0.93, 0.8}) {
+    TriPatch p = tri_patch(rng, 64, 64, keep);
+    Relaxation r = make_relaxation(p.cells, p.tri);
+    relax_strengthen(r, p.tri, p.first, p.list);
+    ASSERT_EQ(size_t(r.engine.plain), p.tri.size());
+    ASSERT_GT(r.engine.rhs.size(), p.tri.size()) << keep;  // cuts after the triangles
+    for (unsigned helpers : {0u, 2u}) {
+      Crew crew(helpers);
+      Engine fast = r.engine, plain = r.engine;
+      plain.plain = 0;
+      if (helpers > 0) fast.team = plain.team = &crew.team;
+      std::mt19937 fix(5);
+      std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
+      for (int node = 0; node < 4; ++node) {
+        for (int k = 0; k < 5; ++k) status[fix() % size_t(p.cells)] = fix() % 2 ? CellState::kKept : CellState::kDeleted;
+        EngineStop stop;
+        stop.most = 300 + 150 * node;
+        stop.above = node % 2 ? 1e300 : double(p.cells) / 3;
+        EngineResult a = engine_solve(fast, status, stop), b = engine_solve(plain, status, stop);
+        EXPECT_EQ(a.iterations, b.iterations) << keep << " " << node;
+        EXPECT_EQ(a.work, b.work) << keep << " " << node;
+        same_bits({a.lower, a.upper}, {b.lower, b.upper}, "bound", helpers);
+        same_bits(a.price, b.price, "price", helpers);
+        same_bits(a.value, b.value, "value", helpers);
+        same_bits(fast.y, plain.y, "y", helpers);
+        EXPECT_EQ(lagrangian(fast, status, a.price), lagrangian(plain, status, a.price));
+      }
     }
   }
 }
