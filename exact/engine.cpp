@@ -409,7 +409,6 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   auto done = [&] {
     if (res.lower > stop.above) return true;
     if (res.upper >= 1e300) return false;
-    if (res.upper <= stop.covered) return true;
     double gap = res.upper - res.lower, tolerance = stop.gap * (1 + std::abs(res.lower));
     if (stop.above >= 1e300)
       return gap <= tolerance || (stop.rounded && std::ceil(res.lower - 1e-6) >= std::ceil(res.upper - 1e-6));

@@ -58,9 +58,6 @@ struct EngineStop {
   // move the primal weight less far and come artificially later
   // (exact/tuning.h, the engine's long solves).
   bool slow = false;
-  // Stop once a cover costs at most this: no bound can then pass above
-  // (for a solve that is asked only whether it does).
-  double covered = -1e300;
 };
 
 struct EngineResult {

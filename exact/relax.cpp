@@ -93,8 +93,6 @@ RelaxBound engine_bound(Relaxation& r, const std::vector<std::array<int32_t, 3>>
   r.patient = r.patient && !first;
   if (first) stop.longer = std::min({iterations, kTuning.engine_patient, r.most}), stop.near = kTuning.patient_near;
   if (budget >= INT64_MAX / 2) stop.settle = kTuning.ascent_passes;
-  // A cover within the budget means no prices can bound past it.
-  if (budget < INT64_MAX / 2 && r.refuting) stop.covered = double(budget) - kSlack;
   if (budget >= INT64_MAX / 2 && r.precise) {
     stop.gap = kTuning.precise_gap;
     stop.rounded = false;

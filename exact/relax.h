@@ -37,7 +37,6 @@ struct Relaxation {
   int32_t warm = kTuning.engine_warm;  // the engine's iterations for the next solve from the last point
   int32_t most = INT32_MAX;            // the engine's iterations in any one solve, at most
   bool patient = false;  // the next solve toward a budget may go on longer, its bound close below it
-  bool refuting = false;  // solves toward a budget are asked only whether their bound passes it
   bool precise = false;  // the engine's solves without a budget go on to the close gap (relax_strengthen)
   double lift = 0;       // how far the cut rounds lifted the root's bound above its first solve
 };

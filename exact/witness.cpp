@@ -140,9 +140,7 @@ bool bound_refutes(Search& s, RelaxPoint& proof, double& bound) {
   if (!proof.x.empty()) start_from(r, proof);
   int32_t warm = r.warm, cap = r.most;
   r.warm = r.most = most;
-  r.refuting = true;
   RelaxBound b = relax_bound(r, g.tri, s.status, s.budget, most);
-  r.refuting = false;
   r.warm = warm, r.most = cap;
   s.steps += b.work;
   bound = b.exact;
