@@ -312,7 +312,8 @@ void add_row(Engine& e, const int32_t* cells, const double* coef, int32_t size, 
   e.rhs.push_back(rhs);
   e.y.push_back(0.0);
   for (int32_t k = 0; k < size; ++k) e.negative |= coef[k] < 0;
-  if (size_t(e.plain) + 1 == rows(e) && size == 3 && coef[0] == 1 && coef[1] == 1 && coef[2] == 1) ++e.plain;
+  if (size_t(e.plain) + 1 == rows(e) && size == 3 && coef[0] == 1 && coef[1] == 1 && coef[2] == 1 && rhs == 1)
+    ++e.plain;
   e.outer.clear();
   e.cfirst.clear();
 }
@@ -356,6 +357,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
   // Steps: per cell the inverse of its column's weight, per row of its
   // own, shifted between the two by the primal weight.
   std::vector<double> column(n, 0.0), tau(n), sigma(m);
+  double sigma3 = 0;  // a triangle's row's step: its entries weigh 3
   if (t) {
     each(t, n, [&](size_t from, size_t to) {
       for (size_t c = from; c < to; ++c)
@@ -375,6 +377,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
         sigma[i] = w > 0 ? kStep * e.weight / w : 0.0;
       }
     });
+    sigma3 = kStep * e.weight / 3.0;
   };
   set_steps();
   for (size_t c = 0; c < n; ++c) e.x[c] = std::clamp(e.x[c], b.lo[c], b.hi[c]);
@@ -444,7 +447,7 @@ EngineResult engine_solve(Engine& e, const std::vector<CellState>& status, const
         double s = xn[size_t(c[0])];
         s += xn[size_t(c[1])];
         s += xn[size_t(c[2])];
-        double v = std::max(0.0, e.y[i] + sigma[i] * (e.rhs[i] - s));
+        double v = std::max(0.0, e.y[i] + sigma3 * (1.0 - s));
         e.y[i] = v;
         ys[i] += v;
         if (!shared && v != 0) aty[size_t(c[0])] += v, aty[size_t(c[1])] += v, aty[size_t(c[2])] += v;

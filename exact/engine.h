@@ -30,7 +30,7 @@ struct Engine {
   std::vector<double> x, y;  // the point, warm between solves
   double weight = 1;         // the primal weight: how far a step moves x against y
   bool negative = false;     // some entry is below 0
-  int32_t plain = 0;         // rows 0 .. plain - 1 have three entries of 1 (the triangles)
+  int32_t plain = 0;         // rows 0 .. plain - 1: three entries of 1, at least 1 (the triangles)
   // Threads that share the passes of a large solve, when given; the
   // results are the same bits without them.
   Team* team = nullptr;
