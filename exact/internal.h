@@ -76,6 +76,7 @@ struct Key {
 // packing when its stamp is the packing's mark.
 struct Packing {
   std::vector<int32_t> packed, owner, stamp, cand;
+  std::vector<int32_t> later;  // the surviving triangles with no corner kept, for the second round
   int32_t mark = 0;
 };
 

@@ -66,23 +66,26 @@ int32_t bound(Search& s, int32_t& lower) {
   ++p.mark;
   p.packed.clear();
   int32_t best = -1, best_free = 4;
+  auto take = [&](size_t t) {
+    int free = 3 - s.kept[t];
+    if (free < best_free) best = int32_t(t), best_free = free;
+    for (int32_t u : g.tri[t])
+      if (s.status[size_t(u)] == kOpen && p.stamp[size_t(u)] == p.mark) return;
+    for (int32_t u : g.tri[t])
+      if (s.status[size_t(u)] == kOpen) p.stamp[size_t(u)] = p.mark, p.owner[size_t(u)] = int32_t(p.packed.size());
+    p.packed.push_back(int32_t(t));
+  };
   // Triangles with one corner kept block fewer cells, so they are packed
-  // first: the packing, and the bound, come out larger.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int32_t ti : g.order) {
-      size_t t = size_t(ti);
-      if (s.hit[t] || (s.kept[t] == 0) != (pass == 1)) continue;
-      int free = 3 - s.kept[t];
-      if (free < best_free) best = int32_t(t), best_free = free;
-      bool disjoint = true;
-      for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kOpen && p.stamp[size_t(u)] == p.mark) disjoint = false;
-      if (!disjoint) continue;
-      for (int32_t u : g.tri[t])
-        if (s.status[size_t(u)] == kOpen) p.stamp[size_t(u)] = p.mark, p.owner[size_t(u)] = int32_t(p.packed.size());
-      p.packed.push_back(int32_t(t));
-    }
+  // first: the packing, and the bound, come out larger. The others follow
+  // in the group's order, kept aside on the way rather than found again.
+  p.later.clear();
+  for (int32_t ti : g.order) {
+    size_t t = size_t(ti);
+    if (s.hit[t]) continue;
+    if (s.kept[t] == 0) p.later.push_back(ti);
+    else take(t);
   }
+  for (int32_t ti : p.later) take(size_t(ti));
   // Each swap adds one triangle, so this ends; a swapped-in triangle is
   // tried again.
   for (size_t i = 0; i < p.packed.size(); ++i)
