@@ -157,6 +157,16 @@ struct Trace {
   uint64_t root = 0;
 };
 
+// A warm solve's node: five more cells fixed at random, and its stop, a
+// budget of a third of the cells on every other node.
+EngineStop next_node(std::mt19937& rng, std::vector<CellState>& status, int node) {
+  for (int k = 0; k < 5; ++k) status[rng() % status.size()] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
+  EngineStop stop;
+  stop.most = 300 + 150 * node;
+  stop.above = node % 2 ? 1e300 : double(status.size()) / 3;
+  return stop;
+}
+
 Trace trace(const TriPatch& p, Team* team) {
   Relaxation r = make_relaxation(p.cells, p.tri);
   r.engine.team = team;
@@ -165,10 +175,7 @@ Trace trace(const TriPatch& p, Team* team) {
   std::mt19937 rng(3);
   std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
   for (int node = 0; node < 4; ++node) {
-    for (int k = 0; k < 5; ++k) status[rng() % size_t(p.cells)] = rng() % 2 ? CellState::kKept : CellState::kDeleted;
-    EngineStop stop;
-    stop.most = 300 + 150 * node;
-    stop.above = node % 2 ? 1e300 : double(p.cells) / 3;
+    EngineStop stop = next_node(rng, status, node);
     EngineResult e = engine_solve(r.engine, status, stop);
     t.lower.push_back(e.lower);
     t.upper.push_back(e.upper);
@@ -244,10 +251,7 @@ TEST(TeamThreads, TheTrianglesOwnLoopGivesThePlainLoopsBits) {
       std::mt19937 fix(5);
       std::vector<CellState> status(size_t(p.cells), CellState::kOpen);
       for (int node = 0; node < 4; ++node) {
-        for (int k = 0; k < 5; ++k) status[fix() % size_t(p.cells)] = fix() % 2 ? CellState::kKept : CellState::kDeleted;
-        EngineStop stop;
-        stop.most = 300 + 150 * node;
-        stop.above = node % 2 ? 1e300 : double(p.cells) / 3;
+        EngineStop stop = next_node(fix, status, node);
         EngineResult a = engine_solve(fast, status, stop), b = engine_solve(plain, status, stop);
         EXPECT_EQ(a.iterations, b.iterations) << keep << " " << node;
         EXPECT_EQ(a.work, b.work) << keep << " " << node;
